@@ -1,0 +1,23 @@
+#include "demo/field.h"
+
+int32_t FieldValue(std::span<const CBall> balls, int32_t px, int32_t py)
+{
+    int32_t sum = 0;
+    for (const CBall &ball : balls) {
+        const int32_t dx = px - ball.CenterX();
+        const int32_t dy = py - ball.CenterY();
+        const int32_t d2 = dx * dx + dy * dy;
+        if (d2 != 0)
+            sum += ball.strength / d2;
+        else
+            sum = kMaxFieldValue; // later balls still add their terms
+    }
+    return sum > kMaxFieldValue ? kMaxFieldValue : sum;
+}
+
+void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette, CColor *out)
+{
+    for (int32_t py = 0; py < kFieldSize; ++py)
+        for (int32_t px = 0; px < kFieldSize; ++px)
+            out[px + py * kFieldSize] = palette[FieldValue(balls, px, py)];
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "demo/ball.h"
+#include "demo/palette.h"
+
+#include <cstdint>
+#include <span>
+
+constexpr int32_t kMaxFieldValue = 255; // selects the last palette entry
+
+// The clamped field of the balls at pixel (px, py): the sum of each ball's
+// strength / d2, every term truncated on its own, 255 on a ball's centre pixel.
+int32_t FieldValue(std::span<const CBall> balls, int32_t px, int32_t py);
+
+// The plain evaluation of a whole frame: FieldValue at every pixel, through the
+// palette, into a kFieldSize x kFieldSize row-major buffer.
+void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette, CColor *out);

@@ -1,0 +1,60 @@
+#include "framework/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+CScreen gScreen;
+
+void CScreen::Init(const char *title, int w, int h)
+{
+    gSDL.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    width = w;
+    height = h;
+    window = gSDL.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                               SDL_WINDOW_SHOWN);
+    renderer = gSDL.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+void CScreen::CreateBuffer()
+{
+    texture = gSDL.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                 width, height);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    pixels = new CColor[count];
+    // Zero words (transparent black), not the opaque black that CColor() gives.
+    std::memset(static_cast<void *>(pixels), 0, count * sizeof(CColor));
+}
+
+void CScreen::Close()
+{
+    if (pixels != nullptr) {
+        delete[] pixels;
+        pixels = nullptr;
+        gSDL.DestroyTexture(texture);
+        texture = nullptr;
+    }
+    gSDL.DestroyRenderer(renderer);
+    gSDL.DestroyWindow(window);
+    gSDL.Quit();
+}
+
+void CScreen::Clear(CColor color)
+{
+    if (pixels == nullptr) {
+        gSDL.SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+        gSDL.RenderClear(renderer);
+        return;
+    }
+    const int64_t count = static_cast<int64_t>(width) * height;
+    if (count > 0)
+        std::fill_n(pixels, count, color);
+}
+
+void CScreen::Present()
+{
+    if (pixels != nullptr) {
+        gSDL.UpdateTexture(texture, nullptr, pixels, width * static_cast<int>(sizeof(CColor)));
+        gSDL.RenderCopy(renderer, texture, nullptr, nullptr);
+    }
+    gSDL.RenderPresent(renderer);
+}

@@ -1,0 +1,113 @@
+#include "framework/sdl.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CSDL gSDL;
+
+void CSDL::Fail(const char *where)
+{
+    // Deliberately releases nothing: the process is going down anyway.
+    std::printf("Error in %s : %s\n", where, SDL_GetError());
+    std::exit(1);
+}
+
+void CSDL::Init(uint32_t flags)
+{
+    if (SDL_Init(flags) != 0)
+        Fail("CSDL::Init");
+}
+
+void CSDL::Quit()
+{
+    SDL_Quit();
+}
+
+SDL_Window *CSDL::CreateWindow(const char *title, int x, int y, int w, int h, uint32_t flags)
+{
+    SDL_Window *window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (window == nullptr)
+        Fail("CSDL::CreateWindow");
+    return window;
+}
+
+void CSDL::DestroyWindow(SDL_Window *window)
+{
+    SDL_DestroyWindow(window);
+}
+
+SDL_Renderer *CSDL::CreateRenderer(SDL_Window *window, int index, uint32_t flags)
+{
+    SDL_Renderer *renderer = SDL_CreateRenderer(window, index, flags);
+    if (renderer == nullptr)
+        Fail("CSDL::CreateRenderer");
+    return renderer;
+}
+
+void CSDL::DestroyRenderer(SDL_Renderer *renderer)
+{
+    SDL_DestroyRenderer(renderer);
+}
+
+void CSDL::SetRenderDrawColor(SDL_Renderer *renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (SDL_SetRenderDrawColor(renderer, r, g, b, a) != 0)
+        Fail("CSDL::SetRenderDrawColor");
+}
+
+void CSDL::RenderClear(SDL_Renderer *renderer)
+{
+    if (SDL_RenderClear(renderer) != 0)
+        Fail("CSDL::RenderClear");
+}
+
+void CSDL::RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
+                      const SDL_Rect *dstrect)
+{
+    if (SDL_RenderCopy(renderer, texture, srcrect, dstrect) != 0)
+        Fail("CSDL::RenderCopy");
+}
+
+void CSDL::RenderPresent(SDL_Renderer *renderer)
+{
+    SDL_RenderPresent(renderer);
+}
+
+SDL_Texture *CSDL::CreateTexture(SDL_Renderer *renderer, uint32_t format, int access, int w, int h)
+{
+    SDL_Texture *texture = SDL_CreateTexture(renderer, format, access, w, h);
+    if (texture == nullptr)
+        Fail("CSDL::CreateTexture");
+    return texture;
+}
+
+void CSDL::UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch)
+{
+    if (SDL_UpdateTexture(texture, rect, pixels, pitch) != 0)
+        Fail("CSDL::UpdateTexture");
+}
+
+void CSDL::DestroyTexture(SDL_Texture *texture)
+{
+    SDL_DestroyTexture(texture);
+}
+
+int CSDL::PollEvent(SDL_Event *event)
+{
+    return SDL_PollEvent(event);
+}
+
+void CSDL::Delay(uint32_t ms)
+{
+    SDL_Delay(ms);
+}
+
+uint64_t CSDL::GetPerformanceCounter()
+{
+    return SDL_GetPerformanceCounter();
+}
+
+uint64_t CSDL::GetPerformanceFrequency()
+{
+    return SDL_GetPerformanceFrequency();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// The framework's only door to SDL. Checked operations never return a failure:
+// they print "Error in <operation> : <SDL's message>" on standard output and
+// end the process with status 1. Unchecked ones hand back SDL's result as is.
+class CSDL {
+public:
+    void Init(uint32_t flags);
+    void Quit();
+
+    SDL_Window *CreateWindow(const char *title, int x, int y, int w, int h, uint32_t flags);
+    void DestroyWindow(SDL_Window *window);
+
+    SDL_Renderer *CreateRenderer(SDL_Window *window, int index, uint32_t flags);
+    void DestroyRenderer(SDL_Renderer *renderer);
+    void SetRenderDrawColor(SDL_Renderer *renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void RenderClear(SDL_Renderer *renderer);
+    void RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
+                    const SDL_Rect *dstrect);
+    void RenderPresent(SDL_Renderer *renderer);
+
+    SDL_Texture *CreateTexture(SDL_Renderer *renderer, uint32_t format, int access, int w, int h);
+    void UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch);
+    void DestroyTexture(SDL_Texture *texture);
+
+    int PollEvent(SDL_Event *event);
+    void Delay(uint32_t ms);
+    uint64_t GetPerformanceCounter();
+    uint64_t GetPerformanceFrequency();
+
+private:
+    [[noreturn]] void Fail(const char *where);
+};
+
+extern CSDL gSDL;

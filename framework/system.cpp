@@ -1,0 +1,79 @@
+#include "framework/system.h"
+
+#include "framework/sdl.h"
+
+CSystem gSystem;
+
+namespace {
+
+uint8_t TrackedBit(uint8_t sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return CSystem::kLeftButton;
+    case SDL_BUTTON_RIGHT:
+        return CSystem::kRightButton;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CSystem::PollEvents()
+{
+    pressed = 0;
+    released = 0;
+    SDL_Event event;
+    while (gSDL.PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            const uint8_t bit = TrackedBit(event.button.button);
+            pressed |= bit;
+            buttons |= bit;
+            // Any press, tracked or not, moves the position to where it happened.
+            mouseX = event.button.x;
+            mouseY = event.button.y;
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            const uint8_t bit = TrackedBit(event.button.button);
+            released |= bit;
+            buttons &= static_cast<uint8_t>(~bit);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            // After a press in this drain the position stays where the press was.
+            if (pressed == 0) {
+                mouseX = event.motion.x;
+                mouseY = event.motion.y;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CSystem::StartTimer()
+{
+    frameStart = gSDL.GetPerformanceCounter();
+}
+
+float CSystem::ElapsedMs() const
+{
+    const uint64_t ticks = gSDL.GetPerformanceCounter() - frameStart;
+    // The counter goes through single precision before scaling; the product by
+    // 1000 is exact in double, so only the final division rounds again.
+    const double scaled = static_cast<double>(static_cast<float>(ticks)) * 1000.0;
+    const double freq = static_cast<double>(gSDL.GetPerformanceFrequency());
+    return static_cast<float>(scaled / freq);
+}
+
+void CSystem::Delay(uint32_t ms)
+{
+    gSDL.Delay(ms);
+}
