@@ -1,0 +1,116 @@
+#include "demo/ball.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace {
+
+TEST(BallMove, StepsAndBouncesOffEachEdge)
+{
+    struct Case {
+        const char *name;
+        CBall before;
+        CBall after;
+    };
+    const Case cases[] = {
+        {"free flight", {1000, 2000, 30, -40, 1}, {1030, 1960, 30, -40, 1}},
+        {"right edge: 42 short", {kMaxCoord - 42, 500, 102, 0, 1}, {kMaxCoord, 500, -102, 0, 1}},
+        {"left edge", {50, 500, -102, 0, 1}, {0, 500, 102, 0, 1}},
+        {"bottom edge", {500, kMaxCoord - 1, 0, 384, 1}, {500, kMaxCoord, 0, -384, 1}},
+        {"top edge", {500, 10, 0, -384, 1}, {500, 0, 0, 384, 1}},
+        {"landing exactly on the edge does not turn",
+         {kMaxCoord - 102, 0, 102, 0, 1},
+         {kMaxCoord, 0, 102, 0, 1}},
+        {"corner: both axes turn", {10, kMaxCoord - 5, -20, 20, 1}, {0, kMaxCoord, 20, -20, 1}},
+        {"at rest on an edge", {0, kMaxCoord, 0, 0, 1}, {0, kMaxCoord, 0, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CBall ball = c.before;
+        ball.Move();
+        EXPECT_EQ(ball.x, c.after.x);
+        EXPECT_EQ(ball.y, c.after.y);
+        EXPECT_EQ(ball.vx, c.after.vx);
+        EXPECT_EQ(ball.vy, c.after.vy);
+        EXPECT_EQ(ball.strength, c.after.strength);
+    }
+}
+
+TEST(BallMove, LeavesAnEdgeOnTheNextFrame)
+{
+    CBall ball(kMaxCoord - 42, 0, 102, 0, 1);
+    ball.Move();
+    ball.Move();
+    EXPECT_EQ(ball.x, kMaxCoord - 102);
+    EXPECT_EQ(ball.vx, -102);
+}
+
+TEST(BallCenter, RoundsToTheNearestPixelHalvesUp)
+{
+    const struct {
+        int32_t coord;
+        int32_t pixel;
+    } cases[] = {{0, 0}, {127, 0}, {128, 1}, {383, 1}, {384, 2}, {kMaxCoord, 599}};
+    for (const auto &c : cases) {
+        const CBall ball(c.coord, c.coord, 0, 0, 1);
+        EXPECT_EQ(ball.CenterX(), c.pixel) << "x = " << c.coord;
+        EXPECT_EQ(ball.CenterY(), c.pixel) << "y = " << c.coord;
+    }
+}
+
+TEST(BallConstruction, SixBallsTakeThirtyRandValuesInFieldOrder)
+{
+    const unsigned seed = 20261216;
+    std::srand(seed);
+    std::vector<int> draws(31);
+    for (int &draw : draws)
+        draw = std::rand();
+
+    std::srand(seed);
+    CBall *balls = new CBall[kBallCount];
+    EXPECT_EQ(std::rand(), draws[30]) << "the six balls consumed exactly 30 values";
+    for (int i = 0; i < kBallCount; ++i) {
+        SCOPED_TRACE("ball " + std::to_string(i));
+        const int *r = &draws[5 * i];
+        EXPECT_EQ(balls[i].x, r[0] % 600 * 256);
+        EXPECT_EQ(balls[i].y, r[1] % 600 * 256);
+        EXPECT_EQ(balls[i].vx, (r[2] % 61 - 30) * 256 / 20);
+        EXPECT_EQ(balls[i].vy, (r[3] % 61 - 30) * 256 / 20);
+        EXPECT_EQ(balls[i].strength, (r[4] % 12000 + 4000) * 30);
+    }
+    delete[] balls;
+}
+
+TEST(BallConstruction, ValuesStayInTheirRanges)
+{
+    std::set<int32_t> velocities;
+    for (unsigned seed = 1; seed <= 2000; ++seed) {
+        std::srand(seed);
+        for (int i = 0; i < kBallCount; ++i) {
+            const CBall ball;
+            ASSERT_EQ(ball.x % kFixedOne, 0) << "seed " << seed;
+            ASSERT_EQ(ball.y % kFixedOne, 0) << "seed " << seed;
+            ASSERT_GE(ball.x, 0);
+            ASSERT_LE(ball.x, kMaxCoord);
+            ASSERT_GE(ball.y, 0);
+            ASSERT_LE(ball.y, kMaxCoord);
+            ASSERT_GE(ball.strength, 4000 * 30);
+            ASSERT_LE(ball.strength, 15999 * 30);
+            velocities.insert(ball.vx);
+            velocities.insert(ball.vy);
+        }
+    }
+    EXPECT_EQ(velocities.size(), 61u) << "one speed for each of the 61 draws";
+    EXPECT_EQ(*velocities.begin(), -384);
+    EXPECT_EQ(*velocities.rbegin(), 384);
+    // Division truncates toward zero, so the speeds are symmetric: -1 * 256 / 20
+    // is -12 (flooring would give -13 against +12).
+    EXPECT_TRUE(velocities.contains(-12));
+    for (const int32_t v : velocities)
+        EXPECT_TRUE(velocities.contains(-v)) << v << " has no opposite";
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "tests/support/x11_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// One display connection for the length of a request.
+class CDisplay {
+public:
+    CDisplay() : display(XOpenDisplay(nullptr)) {}
+    ~CDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    CDisplay(const CDisplay &) = delete;
+    CDisplay &operator=(const CDisplay &) = delete;
+    Display *get() const { return display; }
+
+private:
+    Display *display;
+};
+
+Window FindWindow(Display *display, const std::string &title)
+{
+    std::vector<Window> pending{DefaultRootWindow(display)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        char *name = nullptr;
+        if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+            const bool match = title == name;
+            XFree(name);
+            if (match)
+                return window;
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children) {
+            pending.insert(pending.end(), children, children + count);
+            XFree(children);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+XWindowId WaitForWindow(const std::string &title, int timeoutMs)
+{
+    CDisplay display;
+    if (display.get() == nullptr)
+        return 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (const Window window = FindWindow(display.get(), title))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return 0;
+}
+
+bool WindowExists(const std::string &title)
+{
+    CDisplay display;
+    return display.get() != nullptr && FindWindow(display.get(), title) != 0;
+}
+
+bool WindowSize(XWindowId window, int &width, int &height)
+{
+    CDisplay display;
+    XWindowAttributes attributes;
+    if (display.get() == nullptr || XGetWindowAttributes(display.get(), window, &attributes) == 0)
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+std::vector<uint32_t> ReadWindowPixels(XWindowId window, int width, int height)
+{
+    std::vector<uint32_t> words;
+    CDisplay display;
+    if (display.get() == nullptr)
+        return words;
+    XImage *image = XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return words;
+    words.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            words.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return words;
+}
+
+bool SendCloseRequest(XWindowId window)
+{
+    CDisplay display;
+    if (display.get() == nullptr)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+    XSync(display.get(), False);
+    return sent;
+}
