@@ -1,0 +1,96 @@
+#include "framework/draw.h"
+
+#include "framework/screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSize = 600;
+constexpr int32_t kLast = kSize - 1;
+const CColor kInk(0xf0, 0x80, 0x01, 0xff);
+
+// A 600 x 600 buffer owned by the benchmark stands in for the window's.
+std::vector<CColor> &Buffer()
+{
+    static std::vector<CColor> buffer = [] {
+        std::vector<CColor> pixels(static_cast<size_t>(kSize) * kSize);
+        gScreen.width = kSize;
+        gScreen.height = kSize;
+        gScreen.pixels = pixels.data();
+        return pixels;
+    }();
+    return buffer;
+}
+
+// Arguments: x1, y1, x2, y2. Each line crosses the whole buffer along its major axis.
+void BM_DrawLine(benchmark::State &state)
+{
+    Buffer();
+    const auto x1 = static_cast<int32_t>(state.range(0));
+    const auto y1 = static_cast<int32_t>(state.range(1));
+    const auto x2 = static_cast<int32_t>(state.range(2));
+    const auto y2 = static_cast<int32_t>(state.range(3));
+    for (auto _ : state) {
+        DrawLine(x1, y1, x2, y2, kInk);
+        benchmark::ClobberMemory();
+    }
+    const int64_t pixels = std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+BENCHMARK(BM_DrawLine)
+    ->ArgNames({"x1", "y1", "x2", "y2"})
+    ->Args({0, 150, kLast, 450})  // x-major, right and down
+    ->Args({kLast, 450, 0, 150})  // x-major, left and up
+    ->Args({0, 450, kLast, 150})  // x-major, right and up
+    ->Args({kLast, 150, 0, 450})  // x-major, left and down
+    ->Args({150, 0, 450, kLast})  // y-major, down and right
+    ->Args({450, kLast, 150, 0})  // y-major, up and left
+    ->Args({450, 0, 150, kLast})  // y-major, down and left
+    ->Args({150, kLast, 450, 0})  // y-major, up and right
+    ->Args({0, 0, kLast, kLast})  // diagonal
+    ->Args({0, 300, kLast, 300})  // horizontal
+    ->Args({300, 0, 300, kLast}); // vertical
+
+void BM_FillRect(benchmark::State &state)
+{
+    Buffer();
+    for (auto _ : state) {
+        FillRect(0, 0, kSize, kSize, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSize * kSize);
+}
+BENCHMARK(BM_FillRect);
+
+// The floor for FillRect: one contiguous fill of the same buffer.
+void BM_StdFill(benchmark::State &state)
+{
+    std::vector<CColor> &buffer = Buffer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(buffer.data());
+        std::fill(buffer.begin(), buffer.end(), kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSize * kSize);
+}
+BENCHMARK(BM_StdFill);
+
+// Argument: the side of a square outline at the top-left corner.
+void BM_DrawRect(benchmark::State &state)
+{
+    Buffer();
+    const auto side = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        DrawRect(0, 0, side - 1, side - 1, kInk);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (side == 1 ? 1 : 4 * (side - 1)));
+}
+BENCHMARK(BM_DrawRect)->ArgName("side")->Arg(10)->Arg(100)->Arg(kSize);
+
+} // namespace

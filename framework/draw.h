@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/color.h"
+
+#include <cstdint>
+
+// Shape primitives that draw straight into gScreen's pixel buffer. None of them
+// clips: the caller keeps every pixel a call plots inside the buffer. Reversed
+// corners are never swapped.
+
+// Outline whose corner pixels (x1, y1) and (x2, y2) are both included. With
+// x1 > x2 only the side columns are drawn, with y1 > y2 only the top and bottom
+// rows.
+void DrawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color);
+
+// Columns x1 .. x2 - 1 of rows y1 .. y2 - 1: the far column and row are left
+// out, so FillRect(0, 0, 10, 10) covers 10 x 10 pixels where DrawRect covers 11 x 11.
+void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color);
+
+// Bresenham line from (x1, y1) to (x2, y2), both end points included, so a
+// zero-length line plots its one point. The end points are never reordered:
+// where the ideal line passes exactly halfway between two pixels the step goes
+// toward (x2, y2), and a line and its reverse can differ there.
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color);
