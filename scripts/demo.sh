@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j"$(nproc)" --target glowpond close_request >/dev/null
+cmake --build build/release -j"$(nproc)" --target glowpond >/dev/null
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${GLOWPOND_HEADLESS:-}" ]; then
     echo "Close the window to quit. Each line is one frame's computation time in milliseconds."
@@ -15,6 +15,4 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${GLOWPOND_HEADLESS:-}" ]; then
 fi
 
 echo "No display: running Glowpond on a virtual one for ${GLOWPOND_SECONDS:-5} seconds."
-xvfb-run -a -s "-screen 0 600x600x24" \
-    scripts/capture.sh build/release "${GLOWPOND_SECONDS:-5}" build/release/screenshot.png \
-    build/release/frames.txt
+exec scripts/screenshot.sh build/release/screenshot.png "${GLOWPOND_SECONDS:-5}"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# screenshot.sh [OUT.png] [SECONDS]: builds the release demo, runs it on a
+# virtual display for SECONDS (default 3) and saves its window as OUT.png
+# (default docs/screenshot.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=${1:-docs/screenshot.png}
+seconds=${2:-3}
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j"$(nproc)" --target glowpond close_request >/dev/null
+xvfb-run -a -s "-screen 0 600x600x24" scripts/capture.sh build/release "$seconds" "$out"
