@@ -1,7 +1,8 @@
 // Glowpond: six metaballs drifting over a 600 x 600 window.
 
 #include "demo/ball.h"
-#include "demo/field.h"
+#include "demo/field_fast.h"
+#include "demo/field_stamps.h"
 #include "demo/palette.h"
 #include "framework/screen.h"
 #include "framework/system.h"
@@ -24,10 +25,12 @@ int main(int /*argc*/, char * /*argv*/[])
     CBall *balls = new CBall[kBallCount];
     const CPalette kPalette = BuildPalette();
     const std::span<CBall> ballSpan(balls, kBallCount);
+    // Built once: the strengths never change during a run.
+    const CFieldStamps stamps(ballSpan);
 
     while (!gSystem.QuitRequested()) {
         gSystem.StartTimer();
-        RenderFieldReference(ballSpan, kPalette, gScreen.pixels);
+        RenderFieldFast(ballSpan, stamps, kPalette, gScreen.pixels);
         for (CBall &ball : ballSpan)
             ball.Move();
         std::printf("%f\n", static_cast<double>(gSystem.ElapsedMs()));

@@ -1,0 +1,82 @@
+// What a frame costs besides the timed field pass and motion: carrying the
+// buffer to the screen. Needs a display; run it under a virtual one, e.g.
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/present_bench
+
+#include "demo/ball.h"
+#include "demo/field_fast.h"
+#include "demo/field_stamps.h"
+#include "demo/palette.h"
+#include "framework/screen.h"
+#include "framework/sdl.h"
+#include "framework/system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The demo's start-up, one window per benchmark run, closed again afterwards.
+class PresentBench : public benchmark::Fixture {
+public:
+    std::vector<CBall> balls;
+    CPalette palette = BuildPalette();
+
+    void SetUp(const benchmark::State &) override
+    {
+        gScreen.Init("Glowpond", kFieldSize, kFieldSize);
+        gScreen.CreateBuffer();
+        gScreen.Clear(CColor(0, 0, 0, 255));
+        std::srand(4);
+        balls = std::vector<CBall>(kBallCount);
+        // A real picture, so that the upload carries what the demo carries.
+        RenderFieldFast(balls, CFieldStamps(balls), palette, gScreen.pixels);
+    }
+
+    void TearDown(const benchmark::State &) override { gScreen.Close(); }
+};
+
+// SDL_UpdateTexture of the whole 600 x 600 ARGB8888 buffer.
+BENCHMARK_DEFINE_F(PresentBench, Upload)(benchmark::State &state)
+{
+    for (auto _ : state)
+        gSDL.UpdateTexture(gScreen.texture, nullptr, gScreen.pixels,
+                           gScreen.width * static_cast<int>(sizeof(CColor)));
+}
+
+// SDL_RenderCopy of the texture over the window, then SDL_RenderPresent.
+BENCHMARK_DEFINE_F(PresentBench, CopyAndPresent)(benchmark::State &state)
+{
+    for (auto _ : state) {
+        gSDL.RenderCopy(gScreen.renderer, gScreen.texture, nullptr, nullptr);
+        gSDL.RenderPresent(gScreen.renderer);
+    }
+}
+
+// CScreen::Present as the demo calls it: upload, copy, present.
+BENCHMARK_DEFINE_F(PresentBench, Present)(benchmark::State &state)
+{
+    for (auto _ : state)
+        gScreen.Present();
+}
+
+// One whole turn of the demo's loop: field pass, motion, present, events.
+BENCHMARK_DEFINE_F(PresentBench, DemoFrame)(benchmark::State &state)
+{
+    const CFieldStamps stamps(balls);
+    for (auto _ : state) {
+        RenderFieldFast(balls, stamps, palette, gScreen.pixels);
+        for (CBall &ball : balls)
+            ball.Move();
+        gScreen.Present();
+        gSystem.PollEvents();
+    }
+}
+
+BENCHMARK_REGISTER_F(PresentBench, Upload)->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(PresentBench, CopyAndPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(PresentBench, Present)->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(PresentBench, DemoFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds Release, runs the field benchmark and prints how many times faster the
+# path the demo uses is than the plain evaluation, for the field pass alone and
+# for the whole timed part of a frame (field pass and motion).
+#
+#   scripts/bench.sh [extra Google Benchmark flags]
+#   BUILD_DIR=... picks the build directory (default: build/bench).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build/bench}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 --target field_bench >/dev/null
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+# Medians of several runs: the machine may be shared.
+"$build/bench/field_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    "$@" | tee "$results"
+
+# Columns of a median row: name, real time, unit, CPU time, unit, iterations [, label].
+awk '
+    $1 ~ /_median$/ { name = $1; sub(/_median$/, "", name); time[name] = $2; unit[name] = $3 }
+    $1 == "BM_Frame/fast_median" { for (i = 1; i <= NF; ++i) if ($i ~ /^path=/) path = substr($i, 6) }
+    END {
+        if (path == "" || !("BM_Field/reference" in time) || !(("BM_Field/" path) in time)) {
+            print "bench.sh: benchmark results incomplete" > "/dev/stderr"
+            exit 1
+        }
+        printf "\nThe demo uses the %s path.\n", path
+        printf "Field pass: reference %.1f %s, %s %.1f %s: %.1fx faster\n",
+               time["BM_Field/reference"], unit["BM_Field/reference"], path,
+               time["BM_Field/" path], unit["BM_Field/" path],
+               time["BM_Field/reference"] / time["BM_Field/" path]
+        printf "Whole frame (field pass and motion): reference %.1f %s, fast %.1f %s: %.1fx faster\n",
+               time["BM_Frame/reference"], unit["BM_Frame/reference"],
+               time["BM_Frame/fast"], unit["BM_Frame/fast"],
+               time["BM_Frame/reference"] / time["BM_Frame/fast"]
+    }
+' "$results"

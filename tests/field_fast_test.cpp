@@ -1,0 +1,209 @@
+// Every fast path this CPU can run, chosen explicitly, against the plain
+// evaluation over whole frames.
+
+#include "demo/ball.h"
+#include "demo/field.h"
+#include "demo/field_fast.h"
+#include "demo/field_stamps.h"
+#include "demo/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+// Test names and ctest's list show the path by name.
+void PrintTo(EFieldPath path, std::ostream *os)
+{
+    *os << FieldPathName(path);
+}
+
+namespace {
+
+constexpr int32_t kWeakest = 4000 * 30;
+constexpr int32_t kStrongest = (12000 - 1 + 4000) * 30;
+constexpr int32_t kMid = kFieldSize / 2 * kFixedOne;
+
+// A ball at rest: only its position and strength matter to one frame.
+CBall At(int32_t x, int32_t y, int32_t strength = kStrongest)
+{
+    return CBall(x, y, 0, 0, strength);
+}
+
+std::string Hex(CColor color)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", color.Packed());
+    return text;
+}
+
+class FieldFastTest : public testing::TestWithParam<EFieldPath> {
+protected:
+    const CPalette palette = BuildPalette();
+    std::vector<CColor> expected = std::vector<CColor>(kFieldSize * kFieldSize);
+    std::vector<CColor> seen = std::vector<CColor>(kFieldSize * kFieldSize);
+
+    // Renders both ways and reports the first differing pixel, if any. The
+    // seen buffer starts as garbage so that a skipped pixel cannot pass.
+    void ExpectSameFrame(std::span<const CBall> balls, const CFieldStamps &stamps,
+                         const std::string &what)
+    {
+        RenderFieldReference(balls, palette, expected.data());
+        std::fill(seen.begin(), seen.end(), CColor(0xDEADBEEFu));
+        RenderFieldFast(GetParam(), balls, stamps, palette, seen.data());
+        const auto [e, s] = std::mismatch(expected.begin(), expected.end(), seen.begin());
+        if (e == expected.end())
+            return;
+        const auto index = static_cast<int32_t>(e - expected.begin());
+        const int32_t px = index % kFieldSize;
+        const int32_t py = index / kFieldSize;
+        const auto wrong = std::count_if(expected.begin(), expected.end(), [&](const CColor &c) {
+            return c != seen[static_cast<size_t>(&c - expected.data())];
+        });
+        ADD_FAILURE() << FieldPathName(GetParam()) << ", " << what << ": pixel (" << px << ", "
+                      << py << ") expected " << Hex(*e) << " (field value "
+                      << FieldValue(balls, px, py) << "), seen " << Hex(*s) << "; " << wrong
+                      << " pixels differ";
+    }
+
+    void ExpectSameFrame(std::span<const CBall> balls, const std::string &what)
+    {
+        ExpectSameFrame(balls, CFieldStamps(balls), what);
+    }
+};
+
+struct CBallSet {
+    const char *name;
+    std::vector<CBall> balls;
+};
+
+const std::vector<CBallSet> kEdgeSets = {
+    {"four corners and two edge midpoints",
+     {At(0, 0), At(kMaxCoord, 0), At(0, kMaxCoord), At(kMaxCoord, kMaxCoord), At(kMid, 0),
+      At(0, kMid)}},
+    {"weakest balls in the corners",
+     {At(0, 0, kWeakest), At(kMaxCoord, 0, kWeakest), At(0, kMaxCoord, kWeakest),
+      At(kMaxCoord, kMaxCoord, kWeakest), At(kMid, kMid, kWeakest), At(kMid, kMaxCoord, kWeakest)}},
+    {"all on one pixel",
+     {At(kMid, kMid), At(kMid, kMid, kWeakest), At(kMid + 100, kMid - 100), At(kMid, kMid),
+      At(kMid - 128, kMid + 127), At(kMid, kMid, kWeakest)}},
+    {"all on the top-left corner pixel",
+     {At(0, 0), At(127, 127), At(0, 127), At(127, 0), At(50, 60, kWeakest), At(0, 0, kWeakest)}},
+    {"all on the bottom-right corner pixel",
+     {At(kMaxCoord, kMaxCoord), At(kMaxCoord - 128, kMaxCoord - 128), At(kMaxCoord, kMaxCoord),
+      At(kMaxCoord - 1, kMaxCoord), At(kMaxCoord, kMaxCoord - 100), At(kMaxCoord, kMaxCoord)}},
+    {"centres at the 127/128 rounding step",
+     {At(127, 128), At(128, 127), At(kFixedOne + 127, kFixedOne + 128), At(kMid + 127, kMid + 128),
+      At(kMaxCoord - 129, kMaxCoord - 128), At(kMaxCoord - 128, kMaxCoord - 129)}},
+    {"all weakest, spread",
+     {At(100 * kFixedOne, 100 * kFixedOne, kWeakest),
+      At(500 * kFixedOne, 100 * kFixedOne, kWeakest),
+      At(100 * kFixedOne, 500 * kFixedOne, kWeakest),
+      At(500 * kFixedOne, 500 * kFixedOne, kWeakest), At(kMid, kMid, kWeakest),
+      At(kMid, 50 * kFixedOne, kWeakest)}},
+    {"all strongest, spread",
+     {At(100 * kFixedOne, 100 * kFixedOne), At(500 * kFixedOne, 100 * kFixedOne),
+      At(100 * kFixedOne, 500 * kFixedOne), At(500 * kFixedOne, 500 * kFixedOne), At(kMid, kMid),
+      At(kMid, 50 * kFixedOne)}},
+    {"overlapping, one to three pixels apart",
+     {At(kMid, kMid), At(kMid + kFixedOne, kMid), At(kMid, kMid + kFixedOne),
+      At(kMid + 2 * kFixedOne, kMid + 2 * kFixedOne, kWeakest), At(kMid - 3 * kFixedOne, kMid),
+      At(kMid + 128, kMid - 129, kWeakest)}},
+    {"in a line along a row and a column",
+     {At(0, kMid), At(kMid, kMid), At(kMaxCoord, kMid), At(kMid, 0), At(kMid, kMaxCoord),
+      At(kMid, kMid + 300, kWeakest)}},
+};
+
+TEST_P(FieldFastTest, EdgeSets)
+{
+    for (const CBallSet &set : kEdgeSets)
+        ExpectSameFrame(set.balls, set.name);
+}
+
+// Balls as the demo makes them, each set moved on for a different number of
+// frames; and balls anywhere with strengths well beyond the demo's range.
+TEST_P(FieldFastTest, RandomSets)
+{
+    constexpr unsigned kSets = 150;
+    std::mt19937 random(20240604);
+    for (unsigned seed = 1; seed <= kSets; ++seed) {
+        std::srand(seed);
+        std::vector<CBall> balls(kBallCount);
+        const unsigned frames = random() % 5000;
+        for (unsigned f = 0; f < frames; ++f)
+            for (CBall &ball : balls)
+                ball.Move();
+        ExpectSameFrame(balls, "demo balls of seed " + std::to_string(seed) + " after " +
+                                   std::to_string(frames) + " frames");
+    }
+    std::uniform_int_distribution<int32_t> coord(0, kMaxCoord);
+    std::uniform_int_distribution<int32_t> strength(1, 1 << 22);
+    for (unsigned set = 0; set < kSets; ++set) {
+        std::vector<CBall> balls;
+        for (int i = 0; i < kBallCount; ++i)
+            balls.push_back(At(coord(random), coord(random), strength(random)));
+        ExpectSameFrame(balls, "free set " + std::to_string(set));
+    }
+}
+
+// As in the demo: the stamps are built once and the balls move on, bouncing
+// off every edge many times, for a whole run.
+TEST_P(FieldFastTest, MovingBallsKeepTheirStamps)
+{
+    constexpr int kFrames = 6000;
+    constexpr int kEvery = 97;
+    std::srand(7);
+    std::vector<CBall> balls(kBallCount);
+    balls[0].vx = 384; // the fastest the demo makes, so that it crosses the field often
+    balls[0].vy = -384;
+    const CFieldStamps stamps(balls);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        if (frame % kEvery == 0)
+            ExpectSameFrame(balls, stamps, "frame " + std::to_string(frame));
+        for (CBall &ball : balls)
+            ball.Move();
+    }
+}
+
+std::string PathTestName(const testing::TestParamInfo<EFieldPath> &info)
+{
+    return FieldPathName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FieldFastTest,
+                         testing::ValuesIn(AvailableFieldPaths().begin(),
+                                           AvailableFieldPaths().end()),
+                         PathTestName);
+
+TEST(FieldPaths, BestFirstPortableLast)
+{
+    const auto paths = AvailableFieldPaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), BestFieldPath());
+    EXPECT_EQ(paths.back(), EFieldPath::kPortable);
+#if defined(__x86_64__)
+    EXPECT_NE(std::ranges::find(paths, EFieldPath::kSse2), paths.end())
+        << "every x86-64 CPU has SSE2";
+#endif
+}
+
+// The demo calls the pass without naming a path; that must be the best one.
+TEST(FieldPaths, UnnamedPathIsTheBest)
+{
+    std::srand(3);
+    const std::vector<CBall> balls(kBallCount);
+    const CPalette palette = BuildPalette();
+    const CFieldStamps stamps(balls);
+    std::vector<CColor> named(kFieldSize * kFieldSize);
+    std::vector<CColor> unnamed(kFieldSize * kFieldSize, CColor(0xDEADBEEFu));
+    RenderFieldFast(BestFieldPath(), balls, stamps, palette, named.data());
+    RenderFieldFast(balls, stamps, palette, unnamed.data());
+    EXPECT_TRUE(named == unnamed) << "best path " << FieldPathName(BestFieldPath());
+}
+
+} // namespace
