@@ -10,6 +10,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri          # a virtual display with software OpenGL
     imagemagick                         # screenshots
     valgrind                            # memory check of a whole run
+    gnuplot-nox                         # frame-time plots
 )
 
 missing=()

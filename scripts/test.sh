@@ -13,3 +13,6 @@ cmake --build "$build" -j"$(nproc)"
 # from the X server, which a second window could overlap.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 300
+
+# The same suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+scripts/test-sanitized.sh "$@"

@@ -1,21 +1,76 @@
 // Drives the framework into SDL failures that the demo itself cannot reach.
-//   fatal_probe texture   a texture wider than any renderer allows
+//   fatal_probe window      a window wider than SDL allows
+//   fatal_probe texture     a texture wider than any renderer allows
+//   fatal_probe draw-color  a screen cleared before Init: it has no renderer yet
+//   fatal_probe clear       a renderer cleared before Init created it
+//   fatal_probe update      a texture updated before CreateBuffer created it
+//   fatal_probe copy        a texture copied onto another window's renderer
 
 #include "framework/screen.h"
 
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char *argv[])
+namespace {
+
+void Window()
 {
-    if (argc != 2 || std::strcmp(argv[1], "texture") != 0) {
-        std::fprintf(stderr, "usage: fatal_probe texture\n");
-        return 2;
-    }
+    gScreen.Init("Fatal probe", 20000, 16);
+}
+
+void Texture()
+{
     gScreen.Init("Fatal probe", 64, 64);
     gSDL.CreateTexture(gScreen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                        1 << 20, 16);
-    std::printf("no failure\n");
-    gScreen.Close();
-    return 0;
+}
+
+void DrawColor()
+{
+    gScreen.Clear(CColor(0, 0, 0, 255));
+}
+
+void Clear()
+{
+    gSDL.RenderClear(gScreen.renderer);
+}
+
+void Update()
+{
+    gScreen.Init("Fatal probe", 64, 64);
+    const CColor pixels[64 * 64] = {};
+    gSDL.UpdateTexture(gScreen.texture, nullptr, pixels, 64 * static_cast<int>(sizeof(CColor)));
+}
+
+void Copy()
+{
+    gScreen.Init("Fatal probe", 64, 64);
+    gScreen.CreateBuffer();
+    SDL_Window *other = gSDL.CreateWindow("Fatal probe, second window", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, 64, 64, SDL_WINDOW_SHOWN);
+    SDL_Renderer *otherRenderer = gSDL.CreateRenderer(other, -1, SDL_RENDERER_ACCELERATED);
+    gSDL.RenderCopy(otherRenderer, gScreen.texture, nullptr, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const struct {
+        const char *name;
+        void (*run)();
+    } probes[] = {
+        {"window", Window}, {"texture", Texture}, {"draw-color", DrawColor},
+        {"clear", Clear},   {"update", Update},   {"copy", Copy},
+    };
+    for (const auto &probe : probes) {
+        if (argc == 2 && std::strcmp(argv[1], probe.name) == 0) {
+            probe.run();
+            // Reached only if SDL accepted what it should have refused.
+            std::printf("no failure\n");
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "usage: fatal_probe window|texture|draw-color|clear|update|copy\n");
+    return 2;
 }

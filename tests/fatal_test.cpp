@@ -14,7 +14,7 @@ struct FatalCase {
     std::vector<std::string> argv;
     std::vector<std::string> environment;
     std::string prefix;  // "Error in <operation> : "
-    std::string message; // SDL's text where it is fixed; empty to accept any
+    std::string message; // SDL's own text
 };
 
 TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
@@ -24,33 +24,52 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
          {GLOWPOND_BINARY},
          {"SDL_VIDEODRIVER=nosuchdriver"},
          "Error in CSDL::Init : ",
-         ""},
+         "nosuchdriver not available"},
+        {"window wider than SDL allows",
+         {FATAL_PROBE_BINARY, "window"},
+         {},
+         "Error in CSDL::CreateWindow : ",
+         "Window is too large."},
         {"no accelerated renderer",
          {GLOWPOND_BINARY},
          {"SDL_VIDEODRIVER=dummy"},
          "Error in CSDL::CreateRenderer : ",
          "Couldn't find matching render driver"},
+        // The limit is the GL renderer's; this is llvmpipe's, which the virtual
+        // display provides.
         {"texture larger than the renderer allows",
          {FATAL_PROBE_BINARY, "texture"},
          {},
          "Error in CSDL::CreateTexture : ",
-         ""},
+         "Texture dimensions are limited to 16384x16384"},
+        {"screen cleared before it has a renderer",
+         {FATAL_PROBE_BINARY, "draw-color"},
+         {},
+         "Error in CSDL::SetRenderDrawColor : ",
+         "Parameter 'renderer' is invalid"},
+        {"renderer cleared before it exists",
+         {FATAL_PROBE_BINARY, "clear"},
+         {},
+         "Error in CSDL::RenderClear : ",
+         "Parameter 'renderer' is invalid"},
+        {"texture updated before it exists",
+         {FATAL_PROBE_BINARY, "update"},
+         {},
+         "Error in CSDL::UpdateTexture : ",
+         "Parameter 'texture' is invalid"},
+        {"texture copied onto another window's renderer",
+         {FATAL_PROBE_BINARY, "copy"},
+         {},
+         "Error in CSDL::RenderCopy : ",
+         "Texture was not created with this renderer"},
     };
     for (const FatalCase &c : cases) {
         SCOPED_TRACE(c.name);
         const CRunResult result = RunToEnd(c.argv, c.environment);
         EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
             << "expected exit 1, saw " << DescribeStatus(result.status);
-        const std::string &out = result.output;
-        ASSERT_EQ(out.rfind(c.prefix, 0), 0u) << "output: " << out;
-        ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back(), '\n') << "output: " << out;
-        const std::string message = out.substr(c.prefix.size(), out.size() - c.prefix.size() - 1);
-        EXPECT_EQ(message.find('\n'), std::string::npos) << "exactly one line; output: " << out;
-        EXPECT_FALSE(message.empty()) << "SDL's error text is missing";
-        if (!c.message.empty()) {
-            EXPECT_EQ(message, c.message);
-        }
+        // The whole of standard output is that one line.
+        EXPECT_EQ(result.output, c.prefix + c.message + "\n");
     }
 }
 

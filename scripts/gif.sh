@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# gif.sh [OUT.gif] [FRAMES]: runs glowpond on a virtual display, takes FRAMES
+# (default 25) screenshots of its window, one after another (about eight a second) and
+# makes them a looping GIF at half size, OUT.gif (default docs/glowpond.gif),
+# that plays at the speed it was captured.
+# GLOWPOND_BUILD names the build directory (default build/release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+gif=${1:-docs/glowpond.gif}
+count=${2:-25}
+build=${GLOWPOND_BUILD:-build/release}
+
+if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
+    # A screen the size of the window: the window is all there is to capture.
+    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
+        xvfb-run -a -s "-screen 0 600x600x24" "$0" "$@"
+fi
+
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+"$build/glowpond" >/dev/null &
+pid=$!
+sleep 1
+start=$(date +%s%N)
+for i in $(seq -w 1 "$count"); do
+    import -window root -crop 600x600+0+0 +repage "$shots/$i.png"
+done
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+"$build/tests/close_request" Glowpond 5000
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "gif: glowpond ended with status $status" >&2; exit 1; }
+
+# GIF delays are in hundredths of a second.
+delay=$(((elapsed_ms + count * 5) / (count * 10)))
+mkdir -p "$(dirname "$gif")"
+# No dithering: its noise differs from frame to frame and would defeat the
+# optimisation that stores only what changed between frames.
+convert -delay "$delay" -loop 0 "$shots"/*.png -resize 300x300 +dither -colors 64 \
+    -layers Optimize "$gif"
+echo "gif: $gif, $count frames over $((elapsed_ms / 10)) cs ($delay cs each), $(du -k "$gif" | cut -f1) kB"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# memcheck.sh [FRAMES]: runs glowpond under valgrind's memcheck on a virtual
+# display for FRAMES frames (default 20), ends it with a close request and
+# fails if memcheck saw, anywhere in Glowpond's own code, a block definitely
+# or indirectly lost, or an invalid read, write or free. What third-party
+# libraries (Mesa's llvmpipe above all) leak or do is reported, not judged.
+# GLOWPOND_BUILD names the build directory (default build/memcheck).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+frames=${1:-20}
+build=${GLOWPOND_BUILD:-build/memcheck}
+
+if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
+    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
+        xvfb-run -a -s "-screen 0 640x640x24" "$0" "$@"
+fi
+
+out=$(mktemp)
+logs=$build/memcheck
+rm -rf "$logs"
+mkdir -p "$logs"
+trap 'rm -f "$out"' EXIT
+# One log per process (a library may fork), full source paths so that the
+# project's frames are told apart by directory.
+valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
+    --num-callers=50 --fullpath-after= --log-file="$logs/%p.log" \
+    "$build/glowpond" >"$out" &
+pid=$!
+
+start=$SECONDS
+while [ "$(wc -l <"$out")" -lt "$frames" ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "memcheck: glowpond ended after $(wc -l <"$out") frames; see $logs" >&2
+        exit 1
+    fi
+    sleep 0.5
+done
+"$build/tests/close_request" Glowpond 60000
+status=0
+wait "$pid" || status=$?
+
+# Each of memcheck's reports is a run of lines ended by an empty one: a header,
+# a stack, and for an invalid access the stacks of the block it hit. A report
+# is the project's when the first frame of one of those stacks outside
+# valgrind's own allocator wrappers is in a file of this repository: the code
+# that allocated a lost block, made a bad access, or owns the block it hit.
+root=$PWD/
+findings=$(awk -v root="$root" '
+    { sub(/^==[0-9]+== ?/, "") }
+    /^$/ {
+        if (kind && ours) { print block; print "" }
+        block = ""; kind = 0; ours = 0; first = 0; next
+    }
+    {
+        block = block (block == "" ? "" : "\n") $0
+        if (block == $0) {
+            kind = $0 ~ /are (definitely|indirectly) lost in loss record/ ||
+                   $0 ~ /^(Invalid (read|write|free)|Mismatched free)/
+            first = 1
+            next
+        }
+        if ($0 ~ /(alloc|free)\047d( at)?$/) { first = 1; next }
+        if (first && $0 ~ /^ +(at|by) 0x/ && $0 !~ /vgpreload_memcheck/) {
+            if (index($0, root) > 0) ours = 1
+            first = 0
+        }
+    }' "$logs"/*.log)
+
+echo "memcheck: $(wc -l <"$out") frames in $((SECONDS - start)) s, exit status $status; reports in $logs"
+grep -E 'definitely lost:|indirectly lost:|ERROR SUMMARY' "$logs/$pid.log" | sed 's/^==[0-9]*== /  /'
+if [ -n "$findings" ]; then
+    echo "memcheck: in Glowpond's own code:" >&2
+    echo "$findings" >&2
+    exit 1
+fi
+if [ "$status" -ne 0 ]; then
+    echo "memcheck: the close request ended glowpond with status $status, not 0" >&2
+    exit 1
+fi
+echo "memcheck: no loss and no invalid access in Glowpond's own code"

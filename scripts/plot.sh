@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# plot.sh [--display] SECONDS [OUT.png]: runs glowpond for SECONDS on a virtual
+# display (with --display: on the current one, $DISPLAY), closes it the way a
+# window manager would and turns its frame times into OUT.png (default
+# docs/frame-times.png): time per frame and a histogram, median and 99th
+# percentile marked. Prints a one-line summary.
+# GLOWPOND_BUILD names the build directory (default build/release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+here=${GLOWPOND_ON_DISPLAY:-}
+if [ "${1:-}" = "--display" ]; then
+    [ -n "${DISPLAY:-}" ] || { echo "plot: --display needs DISPLAY" >&2; exit 2; }
+    here=1
+    shift
+fi
+[ $# -ge 1 ] || { echo "usage: plot.sh [--display] SECONDS [OUT.png]" >&2; exit 2; }
+seconds=$1
+png=${2:-docs/frame-times.png}
+build=${GLOWPOND_BUILD:-build/release}
+
+if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
+fi
+if [ -z "$here" ]; then
+    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
+        xvfb-run -a -s "-screen 0 640x640x24" "$0" "$@"
+fi
+
+frames=$(mktemp)
+trap 'rm -f "$frames"' EXIT
+"$build/glowpond" >"$frames" &
+pid=$!
+sleep "$seconds"
+"$build/tests/close_request" Glowpond 5000
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "plot: glowpond ended with status $status" >&2; exit 1; }
+[ -s "$frames" ] || { echo "plot: no frames" >&2; exit 1; }
+
+# Nearest-rank percentiles of the sorted times.
+read -r count median p99 fastest slowest < <(sort -g "$frames" | awk '
+    { t[NR] = $1 }
+    END {
+        r50 = int(NR * 0.50 + 0.999999); r99 = int(NR * 0.99 + 0.999999)
+        print NR, t[r50], t[r99], t[1], t[NR]
+    }')
+where=$([ -n "${GLOWPOND_ON_DISPLAY:-}" ] && echo "virtual display" || echo "display $DISPLAY")
+summary=$(printf '%d frames in %s s on the %s: median %.3f ms, 99th percentile %.3f ms, min %.3f ms, max %.3f ms' \
+    "$count" "$seconds" "$where" "$median" "$p99" "$fastest" "$slowest")
+
+mkdir -p "$(dirname "$png")"
+# Both panels stop at twice the 99th percentile so that a few stalls do not
+# squeeze the rest into one bar; the panel title says how many it leaves out.
+gnuplot <<GNUPLOT
+set terminal pngcairo size 1000,720 font "sans,10"
+set output "$png"
+median = $median
+count = $count
+p99 = $p99
+top = 2 * p99
+over = 0
+stats "$frames" using (\$1 > top ? 1 : 0) nooutput
+over = STATS_sum
+set multiplot layout 2,1 title "Glowpond frame times (field pass and ball motion), $count frames"
+set grid
+set key top right opaque
+set title sprintf("Time per frame (axis ends at twice the 99th percentile, %.3f ms)", top)
+set xlabel "frame"
+set ylabel "ms"
+set xrange [0:count - 1]
+set yrange [0:top]
+plot "$frames" using 0:1 with lines lc rgb "#4a7ab0" title "frame time", \
+     median with lines lw 2 lc rgb "#208040" title sprintf("median %.3f ms", median), \
+     p99 with lines lw 2 dt 2 lc rgb "#c03020" title sprintf("99th percentile %.3f ms", p99)
+set title sprintf("Histogram (%d frames above %.3f ms not shown)", over, top)
+set xlabel "ms"
+set ylabel "frames"
+set xrange [0:top]
+set yrange [0:*]
+width = top / 80.0
+bin(x) = width * floor(x / width) + width / 2
+set boxwidth width
+set style fill solid 0.6 noborder
+set arrow 1 from median, graph 0 to median, graph 1 nohead lw 2 lc rgb "#208040"
+set arrow 2 from p99, graph 0 to p99, graph 1 nohead lw 2 dt 2 lc rgb "#c03020"
+plot "$frames" using (bin(\$1)):(\$1 <= top ? 1 : 0) smooth frequency with boxes \
+     lc rgb "#4a7ab0" title "frames per bin", \
+     NaN with lines lw 2 lc rgb "#208040" title "median", \
+     NaN with lines lw 2 dt 2 lc rgb "#c03020" title "99th percentile"
+unset multiplot
+GNUPLOT
+
+echo "$summary"
+echo "plot: $png"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# soak.sh [FRAMES]: runs glowpond on a virtual display for FRAMES frames
+# (default 20000), then closes it the way a window manager would. Fails unless
+# resident memory at the end is within 1 MB of what it was at frame 1000, every
+# output line is one well-formed "%f" frame time, and the exit status is 0.
+# GLOWPOND_BUILD names the build directory (default build/release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+frames=${1:-20000}
+build=${GLOWPOND_BUILD:-build/release}
+early=1000
+[ "$frames" -gt "$early" ] || { echo "soak: FRAMES must exceed $early" >&2; exit 2; }
+
+if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
+    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
+        xvfb-run -a -s "-screen 0 640x640x24" "$0" "$@"
+fi
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$build/glowpond" >"$out" &
+pid=$!
+
+# Resident set size in kB, as the kernel counts it.
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+
+# Waits until at least $1 lines are out; fails if glowpond ends first.
+wait_for_lines() {
+    while [ "$(wc -l <"$out")" -lt "$1" ]; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "soak: glowpond ended after $(wc -l <"$out") frames" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
+start=$SECONDS
+wait_for_lines "$early"
+rss_early=$(rss)
+lines_early=$(wc -l <"$out")
+wait_for_lines "$frames"
+rss_end=$(rss)
+lines_end=$(wc -l <"$out")
+"$build/tests/close_request" Glowpond 5000
+status=0
+wait "$pid" || status=$?
+
+total=$(wc -l <"$out")
+malformed=$(grep -cvE '^[0-9]+\.[0-9]{6}$' "$out" || true)
+growth=$((rss_end - rss_early))
+echo "soak: $total frames in $((SECONDS - start)) s; VmRSS ${rss_early} kB at frame ${lines_early}," \
+    "${rss_end} kB at frame ${lines_end} (${growth} kB); ${malformed} malformed lines; exit status ${status}"
+
+failed=0
+if [ "${growth#-}" -ge 1024 ]; then
+    echo "soak: resident memory moved by ${growth} kB, 1 MB or more" >&2
+    failed=1
+fi
+if [ "$malformed" -ne 0 ]; then
+    echo "soak: lines that are not \"%f\" frame times:" >&2
+    grep -nvE '^[0-9]+\.[0-9]{6}$' "$out" | head -n 5 >&2
+    failed=1
+fi
+if [ "$status" -ne 0 ]; then
+    echo "soak: the close request ended glowpond with status $status, not 0" >&2
+    failed=1
+fi
+exit "$failed"
