@@ -11,12 +11,11 @@ gif=${1:-docs/glowpond.gif}
 count=${2:-25}
 build=${GLOWPOND_BUILD:-build/release}
 
+source scripts/lib.sh
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
+    build_demo "$build" Release
     # A screen the size of the window: the window is all there is to capture.
-    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
-        xvfb-run -a -s "-screen 0 600x600x24" "$0" "$@"
+    rerun_on_virtual_display "$build" 600x600x24 "$@"
 fi
 
 shots=$(mktemp -d)

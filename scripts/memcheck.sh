@@ -11,11 +11,10 @@ cd "$(dirname "$0")/.."
 frames=${1:-20}
 build=${GLOWPOND_BUILD:-build/memcheck}
 
+source scripts/lib.sh
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
-    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
-        xvfb-run -a -s "-screen 0 640x640x24" "$0" "$@"
+    build_demo "$build" RelWithDebInfo
+    rerun_on_virtual_display "$build" 640x640x24 "$@"
 fi
 
 out=$(mktemp)

@@ -19,14 +19,9 @@ seconds=$1
 png=${2:-docs/frame-times.png}
 build=${GLOWPOND_BUILD:-build/release}
 
-if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
-fi
-if [ -z "$here" ]; then
-    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
-        xvfb-run -a -s "-screen 0 640x640x24" "$0" "$@"
-fi
+source scripts/lib.sh
+[ -n "${GLOWPOND_ON_DISPLAY:-}" ] || build_demo "$build" Release
+[ -n "$here" ] || rerun_on_virtual_display "$build" 640x640x24 "$@"
 
 frames=$(mktemp)
 trap 'rm -f "$frames"' EXIT

@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 
 out=${1:-docs/screenshot.png}
 seconds=${2:-3}
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j"$(nproc)" --target glowpond close_request >/dev/null
+source scripts/lib.sh
+build_demo build/release Release
 xvfb-run -a -s "-screen 0 600x600x24" scripts/capture.sh build/release "$seconds" "$out"

@@ -12,11 +12,10 @@ build=${GLOWPOND_BUILD:-build/release}
 early=1000
 [ "$frames" -gt "$early" ] || { echo "soak: FRAMES must exceed $early" >&2; exit 2; }
 
+source scripts/lib.sh
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target glowpond close_request >/dev/null
-    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
-        xvfb-run -a -s "-screen 0 640x640x24" "$0" "$@"
+    build_demo "$build" Release
+    rerun_on_virtual_display "$build" 640x640x24 "$@"
 fi
 
 out=$(mktemp)
