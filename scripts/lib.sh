@@ -15,3 +15,15 @@ rerun_on_virtual_display() {
     exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
         xvfb-run -a -s "-screen 0 $screen" "scripts/$(basename "$0")" "$@"
 }
+
+# wait_for_frames OUTPUT PID COUNT: waits until glowpond (PID), writing to
+# OUTPUT, has printed COUNT frame lines; exits 1 if it ends before that.
+wait_for_frames() {
+    while [ "$(wc -l <"$1")" -lt "$3" ]; do
+        if ! kill -0 "$2" 2>/dev/null; then
+            echo "$(basename "$0"): glowpond ended after $(wc -l <"$1") frames" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}

@@ -30,13 +30,7 @@ valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
 pid=$!
 
 start=$SECONDS
-while [ "$(wc -l <"$out")" -lt "$frames" ]; do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "memcheck: glowpond ended after $(wc -l <"$out") frames; see $logs" >&2
-        exit 1
-    fi
-    sleep 0.5
-done
+wait_for_frames "$out" "$pid" "$frames"
 "$build/tests/close_request" Glowpond 60000
 status=0
 wait "$pid" || status=$?

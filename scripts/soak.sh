@@ -26,22 +26,11 @@ pid=$!
 # Resident set size in kB, as the kernel counts it.
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 
-# Waits until at least $1 lines are out; fails if glowpond ends first.
-wait_for_lines() {
-    while [ "$(wc -l <"$out")" -lt "$1" ]; do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "soak: glowpond ended after $(wc -l <"$out") frames" >&2
-            exit 1
-        fi
-        sleep 0.05
-    done
-}
-
 start=$SECONDS
-wait_for_lines "$early"
+wait_for_frames "$out" "$pid" "$early"
 rss_early=$(rss)
 lines_early=$(wc -l <"$out")
-wait_for_lines "$frames"
+wait_for_frames "$out" "$pid" "$frames"
 rss_end=$(rss)
 lines_end=$(wc -l <"$out")
 "$build/tests/close_request" Glowpond 5000
