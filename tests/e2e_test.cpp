@@ -34,9 +34,13 @@ protected:
         ASSERT_FALSE(WindowExists(kTitle)) << "another Glowpond window is already open";
         firstSecond = std::time(nullptr);
         child = std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY});
-        window = WaitForWindow(kTitle, 10000);
+        ASSERT_NE(WaitForWindow(kTitle, 10000), 0u) << "no window titled " << kTitle;
+        // SDL may replace the window it first made when it sets up the
+        // renderer; by the first frame the window is the one that stays.
+        WaitForLines(1);
         lastSecond = std::time(nullptr);
-        ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+        window = WaitForWindow(kTitle, 10000);
+        ASSERT_NE(window, 0u) << "no window titled " << kTitle << " after the first frame";
     }
 
     // Reads output until at least `count` complete lines have arrived.

@@ -8,10 +8,19 @@
 
 namespace {
 
+// Xlib's default handler ends the process on any protocol error, such as a
+// request for a window that has just been destroyed. A test would then die
+// without cleaning up (leaving a stopped child behind, for one); instead the
+// request fails and the caller sees that.
+int IgnoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 // One display connection for the length of a request.
 class CDisplay {
 public:
-    CDisplay() : display(XOpenDisplay(nullptr)) {}
+    CDisplay() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreError); }
     ~CDisplay()
     {
         if (display != nullptr)
