@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 CScreen gScreen;
 
@@ -20,7 +22,7 @@ void CScreen::CreateBuffer()
     texture = gSDL.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                  width, height);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels = new CColor[count];
+    pixels = new (std::align_val_t{kPixelAlignment}) CColor[count];
     // Zero words (transparent black), not the opaque black that CColor() gives.
     std::memset(static_cast<void *>(pixels), 0, count * sizeof(CColor));
 }
@@ -28,7 +30,10 @@ void CScreen::CreateBuffer()
 void CScreen::Close()
 {
     if (pixels != nullptr) {
-        delete[] pixels;
+        // An array of a trivially destructible type carries no size cookie:
+        // the aligned allocation starts at the first element.
+        static_assert(std::is_trivially_destructible_v<CColor>);
+        ::operator delete[](pixels, std::align_val_t{kPixelAlignment});
         pixels = nullptr;
         gSDL.DestroyTexture(texture);
         texture = nullptr;

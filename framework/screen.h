@@ -3,6 +3,7 @@
 #include "framework/color.h"
 #include "framework/sdl.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The window, its renderer, one texture and the CPU-side pixel buffer that all
@@ -18,12 +19,17 @@ public:
     SDL_Texture *texture; // exists exactly while pixels does
     CColor *pixels;       // width * height entries, row-major; null until CreateBuffer()
 
+    // The buffer starts on a cache line, so that whole-line vector stores
+    // into it stay whole.
+    static constexpr size_t kPixelAlignment = 64;
+
     CScreen() : pixels(nullptr) {}
 
     // Starts SDL's timer and video parts and opens a shown w x h window with an
     // accelerated renderer.
     void Init(const char *title, int w, int h);
-    // Creates the ARGB8888 texture and a buffer of the same size, all zero words.
+    // Creates the ARGB8888 texture and a buffer of the same size, all zero words,
+    // aligned to kPixelAlignment.
     void CreateBuffer();
     // Releases buffer and texture, renderer and window, then shuts SDL down.
     void Close();

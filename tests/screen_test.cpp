@@ -112,6 +112,7 @@ TEST_F(ScreenTest, CreateBufferMakesZeroWordsAndStaticArgbTexture)
 {
     gScreen.CreateBuffer();
     ASSERT_NE(gScreen.pixels, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(gScreen.pixels) % CScreen::kPixelAlignment, 0u);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             ASSERT_EQ(gScreen.GetPixel(x, y).Packed(), 0u)
