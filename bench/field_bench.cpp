@@ -6,11 +6,13 @@
 #include "demo/field_fast.h"
 #include "demo/field_stamps.h"
 #include "demo/palette.h"
+#include "framework/screen.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,26 @@ std::vector<CBall> StartBalls()
     return std::vector<CBall>(kBallCount); // each CBall() draws from rand() in order
 }
 
+// A frame buffer aligned as the screen's is.
+class CFrameBuffer {
+public:
+    CFrameBuffer() = default;
+    CFrameBuffer(const CFrameBuffer &) = delete;
+    CFrameBuffer &operator=(const CFrameBuffer &) = delete;
+    ~CFrameBuffer() { ::operator delete[](pixels, std::align_val_t{CScreen::kPixelAlignment}); }
+
+    CColor *data() const { return pixels; }
+
+private:
+    CColor *pixels =
+        new (std::align_val_t{CScreen::kPixelAlignment}) CColor[kFieldSize * kFieldSize];
+};
+
 struct CBenchFrame {
     std::vector<CBall> balls = StartBalls();
     CPalette palette = BuildPalette();
     CFieldStamps stamps{balls};
-    std::vector<CColor> pixels = std::vector<CColor>(kFieldSize * kFieldSize);
+    CFrameBuffer pixels;
 };
 
 void BM_FieldReference(benchmark::State &state)

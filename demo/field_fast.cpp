@@ -5,22 +5,42 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <vector>
 
 void RenderFieldPortable(std::span<const CBall> balls, const CFieldStamps &stamps,
                          const CPalette &palette, CColor *out)
 {
+    // At most six terms of at most 255 each: no overflow, one clamp.
+    int32_t sums[kFieldSize];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        const uint8_t *rows[kBallCount];
+        CFieldStamps::CRow rows[kBallCount];
         StampRows(balls, stamps, py, rows);
-        CColor *line = out + py * kFieldSize;
-        for (int32_t px = 0; px < kFieldSize; ++px) {
-            // At most six terms of at most 255 each: no overflow, one clamp.
-            int32_t sum = 0;
-            for (size_t i = 0; i < balls.size(); ++i)
-                sum += rows[i][px];
-            line[px] = palette[std::min(sum, kMaxFieldValue)];
+        std::fill(std::begin(sums), std::end(sums), 0);
+        for (size_t i = 0; i < balls.size(); ++i) {
+            const CFieldStamps::CRow &row = rows[i];
+            // Column 2j is nibble 2j + farPhase, column 2j + 1 the next one.
+            const uint8_t *far = row.far;
+            if (row.farPhase == 0) {
+                for (int32_t j = 0; j < kFieldSize / 2; ++j) {
+                    sums[2 * j] += far[j] & 0x0F;
+                    sums[2 * j + 1] += far[j] >> 4;
+                }
+            } else {
+                for (int32_t j = 0; j < kFieldSize / 2; ++j) {
+                    sums[2 * j] += far[j] >> 4;
+                    sums[2 * j + 1] += far[j + 1] & 0x0F;
+                }
+            }
+            if (!row.HasNear())
+                continue;
+            const int32_t last = std::min(row.nearLast, kFieldSize - 1);
+            for (int32_t px = std::max(row.nearFirst, 0); px <= last; ++px)
+                sums[px] += row.nearRow[px - row.nearFirst + CFieldStamps::kNearPad];
         }
+        CColor *line = out + py * kFieldSize;
+        for (int32_t px = 0; px < kFieldSize; ++px)
+            line[px] = palette[std::min(sums[px], kMaxFieldValue)];
     }
 }
 
@@ -34,7 +54,7 @@ std::vector<EFieldPath> DetectPaths()
     // registers, not only whether the CPU has them.
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi"))
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni"))
         paths.push_back(EFieldPath::kAvx512Vbmi);
     if (__builtin_cpu_supports("avx2"))
         paths.push_back(EFieldPath::kAvx2);

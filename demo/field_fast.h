@@ -10,9 +10,9 @@
 // one gives the frame RenderFieldReference gives, pixel for pixel.
 enum class EFieldPath {
     kPortable,   // plain C++, any CPU
-    kSse2,       // 16 pixels at a time; the palette look-up stays scalar
-    kAvx2,       // 32 pixels at a time; the palette look-up gathers whole colours
-    kAvx512Vbmi, // 64 pixels at a time; byte-table permutes for the palette
+    kSse2,       // 32 pixels per far read; the palette look-up stays scalar
+    kAvx2,       // 64 pixels per far read; the palette look-up gathers whole colours
+    kAvx512Vbmi, // 128 pixels per far read, with GFNI; byte-table permutes for the palette
 };
 
 // "portable", "sse2", "avx2" or "avx512vbmi".

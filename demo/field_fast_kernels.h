@@ -6,22 +6,21 @@
 
 #include <cstdint>
 
-// Ball i's terms along field row py: rows[i][px] for px in 0 ... 599.
+// Ball i's stamp parts along field row py.
 inline void StampRows(std::span<const CBall> balls, const CFieldStamps &stamps, int32_t py,
-                      const uint8_t *rows[kBallCount])
+                      CFieldStamps::CRow rows[kBallCount])
 {
     for (size_t i = 0; i < balls.size(); ++i)
         rows[i] = stamps.Row(i, balls[i].CenterX(), py - balls[i].CenterY());
 }
 
-// Starts of the chunks of `width` pixels that cover a row: steps of `width`,
-// the last one pulled back to end on the row's end (overlapping its neighbour,
-// which only writes the same pixels twice) so that nothing reads or writes
-// past a row.
-constexpr int32_t NextChunk(int32_t x, int32_t width)
+// Starts of the chunks of `width` pixels that cover a run of `length` (a row,
+// by default): steps of `width`, the last one pulled back to end on the run's
+// end (overlapping its neighbour, which only writes the same pixels twice) so
+// that nothing reads or writes past the run.
+constexpr int32_t NextChunk(int32_t x, int32_t width, int32_t length = kFieldSize)
 {
-    return x + width > kFieldSize - width && x + width < kFieldSize ? kFieldSize - width
-                                                                    : x + width;
+    return x + width > length - width && x + width < length ? length - width : x + width;
 }
 
 void RenderFieldPortable(std::span<const CBall> balls, const CFieldStamps &stamps,

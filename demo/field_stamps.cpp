@@ -3,38 +3,80 @@
 #include "demo/field.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
-// One ball's image: row |dy|, column dx + kReach.
-void BuildImage(int32_t strength, uint8_t *image)
+// The largest r with r * r <= n, for n >= 0.
+int32_t FloorSqrt(int32_t n)
 {
-    constexpr int32_t kReach = CFieldStamps::kReach;
-    for (int32_t dy = 0; dy <= kReach; ++dy) {
-        uint8_t *centre = image + static_cast<size_t>(dy) * CFieldStamps::kRowBytes + kReach;
-        for (int32_t dx = 0; dx <= kReach; ++dx) {
-            const int32_t d2 = dx * dx + dy * dy;
-            // Past d2 = strength every term truncates to 0; the rest of the row
-            // needs no division.
-            if (d2 > strength) {
-                std::fill(centre + dx, centre + kReach + 1, uint8_t{0});
-                std::fill(centre - kReach, centre - dx + 1, uint8_t{0});
-                break;
-            }
-            const int32_t term = d2 == 0 ? kMaxFieldValue : std::min(strength / d2, kMaxFieldValue);
-            centre[dx] = static_cast<uint8_t>(term);
-            centre[-dx] = static_cast<uint8_t>(term);
-        }
-    }
+    int32_t r = 0;
+    while (static_cast<int64_t>(r + 1) * (r + 1) <= n)
+        ++r;
+    return r;
 }
 
 } // namespace
 
 CFieldStamps::CFieldStamps(std::span<const CBall> balls)
-    : strengths(balls.size()), images(balls.size() * kImageBytes)
+    : strengths(balls.size()), farReach(balls.size()), windows(balls.size()),
+      far((balls.size() * kFieldSize + 1) * kFarRowBytes)
 {
+    size_t nearBytes = 0;
     for (size_t i = 0; i < balls.size(); ++i) {
-        strengths[i] = balls[i].strength;
-        BuildImage(balls[i].strength, images.data() + i * kImageBytes);
+        const int32_t strength = balls[i].strength;
+        strengths[i] = strength;
+        // strength / d2 >= 1 needs d2 <= strength; >= kFarLevel + 1 needs
+        // d2 <= strength / (kFarLevel + 1).
+        farReach[i] = std::min(FloorSqrt(strength), kReach);
+        const int32_t reach = std::min(FloorSqrt(strength / (kFarLevel + 1)), kReach);
+        windows[i] = {nearBytes, reach, static_cast<size_t>(2 * reach + 1 + 2 * kNearPad)};
+        nearBytes += windows[i].rowBytes * static_cast<size_t>(reach + 1);
     }
+    near.resize(nearBytes);
+
+    for (size_t i = 0; i < balls.size(); ++i) {
+        const int32_t strength = strengths[i];
+        const CNearWindow &window = windows[i];
+        for (int32_t dy = 0; dy <= farReach[i]; ++dy) {
+            uint8_t *farRow =
+                far.data() + (i * kFieldSize + static_cast<size_t>(dy)) * kFarRowBytes;
+            uint8_t *nearCentre = dy <= window.reach
+                                      ? near.data() + window.offset +
+                                            static_cast<size_t>(dy) * window.rowBytes +
+                                            static_cast<size_t>(kNearPad + window.reach)
+                                      : nullptr;
+            for (int32_t dx = 0; dx <= kReach; ++dx) {
+                const int32_t d2 = dx * dx + dy * dy;
+                if (d2 > strength)
+                    break; // this term and every one further out is 0
+                const int32_t term =
+                    d2 == 0 ? kMaxFieldValue : std::min(strength / d2, kMaxFieldValue);
+                const int32_t farPart = std::min(term, kFarLevel);
+                for (const int32_t q : {kReach + dx, kReach - dx})
+                    farRow[q / 2] |= static_cast<uint8_t>(farPart << (4 * (q % 2)));
+                if (term > kFarLevel) {
+                    nearCentre[dx] = static_cast<uint8_t>(term - kFarLevel);
+                    nearCentre[-dx] = static_cast<uint8_t>(term - kFarLevel);
+                }
+            }
+        }
+    }
+}
+
+CFieldStamps::CRow CFieldStamps::Row(size_t ball, int32_t centerX, int32_t dy) const
+{
+    dy = std::abs(dy);
+    const size_t farRow = dy <= farReach[ball] ? ball * kFieldSize + static_cast<size_t>(dy)
+                                               : Count() * kFieldSize; // the zero row
+    // Nibble kReach - centerX of the row is column 0.
+    const int32_t first = kReach - centerX;
+    CRow row{far.data() + farRow * kFarRowBytes + first / 2, first % 2, nullptr, 1, 0};
+    const CNearWindow &window = windows[ball];
+    if (dy <= window.reach) {
+        row.nearRow = near.data() + window.offset + static_cast<size_t>(dy) * window.rowBytes;
+        row.nearFirst = centerX - window.reach;
+        row.nearLast = centerX + window.reach;
+    }
+    return row;
 }
