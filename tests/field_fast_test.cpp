@@ -44,7 +44,7 @@ std::string Hex(CColor color)
 
 class FieldFastTest : public testing::TestWithParam<EFieldPath> {
 protected:
-    const CPalette palette = BuildPalette();
+    CPalette palette = BuildPalette();
     std::vector<CColor> expected = std::vector<CColor>(kFieldSize * kFieldSize);
     std::vector<CColor> seen = std::vector<CColor>(kFieldSize * kFieldSize);
 
@@ -149,6 +149,16 @@ TEST_P(FieldFastTest, RandomSets)
             balls.push_back(At(coord(random), coord(random), strength(random)));
         ExpectSameFrame(balls, "free set " + std::to_string(set));
     }
+}
+
+// The demo's palette is opaque throughout, which lets a path skip the alpha
+// look-up; any other palette must still come out entry for entry.
+TEST_P(FieldFastTest, PaletteWithEveryAlpha)
+{
+    for (int i = 0; i < kPaletteSize; ++i)
+        palette[i].a = static_cast<uint8_t>(255 - i);
+    for (const CBallSet &set : kEdgeSets)
+        ExpectSameFrame(set.balls, set.name);
 }
 
 // As in the demo: the stamps are built once and the balls move on, bouncing
