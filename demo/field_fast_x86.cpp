@@ -77,6 +77,17 @@ inline bool NearChunks(const CFieldStamps::CRow &row, int32_t &first, int32_t &l
     return true;
 }
 
+// Shift counts that bring each ball's nibbles down for the SSE2 and AVX2
+// paths: even columns start on the nibble farPhase, odd ones on the next.
+inline void FarShifts(const CFieldStamps::CRow *rows, size_t count, __m128i *evenShift,
+                      __m128i *oddShift)
+{
+    for (size_t i = 0; i < count; ++i) {
+        evenShift[i] = _mm_cvtsi32_si128(4 * rows[i].farPhase);
+        oddShift[i] = _mm_cvtsi32_si128(4 - 4 * rows[i].farPhase);
+    }
+}
+
 // The near bytes of columns x ... x + 127 or fewer; x may lie up to
 // kNearPad columns outside the row's near span.
 inline const uint8_t *NearBytes(const CFieldStamps::CRow &row, int32_t x)
@@ -97,13 +108,9 @@ GLOWPOND_TARGET_SSE2 void RenderFieldSse2(std::span<const CBall> balls, const CF
     for (int32_t py = 0; py < kFieldSize; ++py) {
         CFieldStamps::CRow rows[kBallCount];
         StampRows(balls, stamps, py, rows);
-        // Even columns start on the nibble farPhase, odd ones on the next.
         __m128i evenShift[kBallCount];
         __m128i oddShift[kBallCount];
-        for (size_t i = 0; i < count; ++i) {
-            evenShift[i] = _mm_cvtsi32_si128(4 * rows[i].farPhase);
-            oddShift[i] = _mm_cvtsi32_si128(4 - 4 * rows[i].farPhase);
-        }
+        FarShifts(rows, count, evenShift, oddShift);
         for (int32_t x = 0; x < kFieldSize; x += kGroup) {
             __m128i even = _mm_setzero_si128();
             __m128i odd = _mm_setzero_si128();
@@ -152,10 +159,7 @@ GLOWPOND_TARGET_AVX2 void RenderFieldAvx2(std::span<const CBall> balls, const CF
         StampRows(balls, stamps, py, rows);
         __m128i evenShift[kBallCount];
         __m128i oddShift[kBallCount];
-        for (size_t i = 0; i < count; ++i) {
-            evenShift[i] = _mm_cvtsi32_si128(4 * rows[i].farPhase);
-            oddShift[i] = _mm_cvtsi32_si128(4 - 4 * rows[i].farPhase);
-        }
+        FarShifts(rows, count, evenShift, oddShift);
         for (int32_t x = 0; x < kFieldSize; x += kGroup) {
             __m256i even = _mm256_setzero_si256();
             __m256i odd = _mm256_setzero_si256();
