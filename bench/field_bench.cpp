@@ -10,19 +10,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 // A fixed start, so that every run and every benchmark sees the same balls.
-std::vector<CBall> StartBalls()
+std::array<CBall, kBallCount> StartBalls()
 {
     std::srand(4);
-    return std::vector<CBall>(kBallCount); // each CBall() draws from rand() in order
+    return std::array<CBall, kBallCount>{}; // each CBall() draws from rand() in order
 }
 
 // A frame buffer aligned as the screen's is.
@@ -31,17 +31,16 @@ public:
     CFrameBuffer() = default;
     CFrameBuffer(const CFrameBuffer &) = delete;
     CFrameBuffer &operator=(const CFrameBuffer &) = delete;
-    ~CFrameBuffer() { ::operator delete[](pixels, std::align_val_t{CScreen::kPixelAlignment}); }
+    ~CFrameBuffer() { CScreen::FreePixels(pixels); }
 
     CColor *data() const { return pixels; }
 
 private:
-    CColor *pixels =
-        new (std::align_val_t{CScreen::kPixelAlignment}) CColor[kFieldSize * kFieldSize];
+    CColor *pixels = CScreen::AllocatePixels(kFieldSize * kFieldSize);
 };
 
 struct CBenchFrame {
-    std::vector<CBall> balls = StartBalls();
+    std::array<CBall, kBallCount> balls = StartBalls();
     CPalette palette = BuildPalette();
     CFieldStamps stamps{balls};
     CFrameBuffer pixels;
@@ -85,7 +84,8 @@ void BM_FrameFast(benchmark::State &state)
 {
     CBenchFrame frame;
     for (auto _ : state) {
-        RenderFieldFast(frame.balls, frame.stamps, frame.palette, frame.pixels.data());
+        RenderFieldFast(BestFieldPath(), frame.balls, frame.stamps, frame.palette,
+                        frame.pixels.data());
         for (CBall &ball : frame.balls)
             ball.Move();
         benchmark::DoNotOptimize(frame.pixels.data());
@@ -110,7 +110,7 @@ void BM_FrameCopy(benchmark::State &state)
 // Start-up cost of the stamps, and the memory they hold.
 void BM_StampBuild(benchmark::State &state)
 {
-    const std::vector<CBall> balls = StartBalls();
+    const std::array<CBall, kBallCount> balls = StartBalls();
     size_t bytes = 0;
     for (auto _ : state) {
         const CFieldStamps stamps(balls);

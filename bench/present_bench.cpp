@@ -3,6 +3,7 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/present_bench
 
 #include "demo/ball.h"
+#include "demo/field.h"
 #include "demo/field_fast.h"
 #include "demo/field_stamps.h"
 #include "demo/palette.h"
@@ -12,15 +13,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
 // The demo's start-up, one window per benchmark run, closed again afterwards.
 class PresentBench : public benchmark::Fixture {
 public:
-    std::vector<CBall> balls;
+    std::array<CBall, kBallCount> balls;
     CPalette palette = BuildPalette();
 
     void SetUp(const benchmark::State &) override
@@ -29,9 +30,9 @@ public:
         gScreen.CreateBuffer();
         gScreen.Clear(CColor(0, 0, 0, 255));
         std::srand(4);
-        balls = std::vector<CBall>(kBallCount);
+        balls = std::array<CBall, kBallCount>{};
         // A real picture, so that the upload carries what the demo carries.
-        RenderFieldFast(balls, CFieldStamps(balls), palette, gScreen.pixels);
+        RenderFieldFast(BestFieldPath(), balls, CFieldStamps(balls), palette, gScreen.pixels);
     }
 
     void TearDown(const benchmark::State &) override { gScreen.Close(); }
@@ -66,7 +67,7 @@ BENCHMARK_DEFINE_F(PresentBench, DemoFrame)(benchmark::State &state)
 {
     const CFieldStamps stamps(balls);
     for (auto _ : state) {
-        RenderFieldFast(balls, stamps, palette, gScreen.pixels);
+        RenderFieldFast(BestFieldPath(), balls, stamps, palette, gScreen.pixels);
         for (CBall &ball : balls)
             ball.Move();
         gScreen.Present();

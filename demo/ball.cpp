@@ -1,5 +1,7 @@
 #include "demo/ball.h"
 
+#include "demo/field.h"
+
 #include <cstdlib>
 
 namespace {

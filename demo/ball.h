@@ -5,14 +5,11 @@
 // Ball positions and velocities are fixed point with 8 fraction bits.
 constexpr int32_t kFixedShift = 8;
 constexpr int32_t kFixedOne = 1 << kFixedShift; // units per pixel
-constexpr int32_t kFieldSize = 600;             // pixels per side of the field
-constexpr int32_t kBallCount = 6;
-constexpr int32_t kMaxCoord = (kFieldSize - 1) * kFixedOne; // 153344: the last pixel
 
 // One metaball.
 class CBall {
 public:
-    int32_t x; // 1/256 pixel, kept within 0 ... kMaxCoord
+    int32_t x; // 1/256 pixel, kept within 0 ... kMaxCoord (demo/field.h)
     int32_t y;
     int32_t vx; // 1/256 pixel per frame
     int32_t vy;

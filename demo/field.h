@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <span>
 
+constexpr int32_t kFieldSize = 600; // pixels per side: the window, and the field the balls move in
+constexpr int32_t kBallCount = 6;
+// The last pixel column or row in ball units (153344): balls stay within 0 ... kMaxCoord.
+constexpr int32_t kMaxCoord = (kFieldSize - 1) * kFixedOne;
 constexpr int32_t kMaxFieldValue = 255; // selects the last palette entry
 
 // The clamped field of the balls at pixel (px, py): the sum of each ball's

@@ -1,55 +1,30 @@
+// Which fast field path this CPU runs, and the checked way into it.
+
 #include "demo/field_fast.h"
 
-#include "demo/field.h"
-#include "demo/field_fast_kernels.h"
+#include "demo/field_kernels.h"
 
 #include <algorithm>
-#include <cassert>
-#include <iterator>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-void RenderFieldPortable(std::span<const CBall> balls, const CFieldStamps &stamps,
-                         const CPalette &palette, CColor *out)
-{
-    // At most six terms of at most 255 each: no overflow, one clamp.
-    int32_t sums[kFieldSize];
-    for (int32_t py = 0; py < kFieldSize; ++py) {
-        CFieldStamps::CRow rows[kBallCount];
-        StampRows(balls, stamps, py, rows);
-        std::fill(std::begin(sums), std::end(sums), 0);
-        for (size_t i = 0; i < balls.size(); ++i) {
-            const CFieldStamps::CRow &row = rows[i];
-            // Column 2j is nibble 2j + farPhase, column 2j + 1 the next one.
-            const uint8_t *far = row.far;
-            if (row.farPhase == 0) {
-                for (int32_t j = 0; j < kFieldSize / 2; ++j) {
-                    sums[2 * j] += far[j] & 0x0F;
-                    sums[2 * j + 1] += far[j] >> 4;
-                }
-            } else {
-                for (int32_t j = 0; j < kFieldSize / 2; ++j) {
-                    sums[2 * j] += far[j] >> 4;
-                    sums[2 * j + 1] += far[j + 1] & 0x0F;
-                }
-            }
-            if (!row.HasNear())
-                continue;
-            const int32_t last = std::min(row.nearLast, kFieldSize - 1);
-            for (int32_t px = std::max(row.nearFirst, 0); px <= last; ++px)
-                sums[px] += row.nearRow[px - row.nearFirst + CFieldStamps::kNearPad];
-        }
-        CColor *line = out + py * kFieldSize;
-        for (int32_t px = 0; px < kFieldSize; ++px)
-            line[px] = palette[std::min(sums[px], kMaxFieldValue)];
-    }
-}
-
 namespace {
+
+constexpr EFieldPath kBuiltPaths[] = {
+    EFieldPath::kPortable,
+#ifdef GLOWPOND_KERNELS_X86_64
+    EFieldPath::kSse2,     EFieldPath::kAvx2, EFieldPath::kAvx512Vbmi,
+#endif
+#ifdef GLOWPOND_KERNELS_AARCH64
+    EFieldPath::kNeon,
+#endif
+};
 
 std::vector<EFieldPath> DetectPaths()
 {
     std::vector<EFieldPath> paths;
-#ifdef GLOWPOND_X86
+#ifdef GLOWPOND_KERNELS_X86_64
     // These checks also ask whether the operating system saves the wide
     // registers, not only whether the CPU has them.
     __builtin_cpu_init();
@@ -58,11 +33,19 @@ std::vector<EFieldPath> DetectPaths()
         paths.push_back(EFieldPath::kAvx512Vbmi);
     if (__builtin_cpu_supports("avx2"))
         paths.push_back(EFieldPath::kAvx2);
-    if (__builtin_cpu_supports("sse2"))
-        paths.push_back(EFieldPath::kSse2);
+    paths.push_back(EFieldPath::kSse2); // every x86-64 CPU has it
+#endif
+#ifdef GLOWPOND_KERNELS_AARCH64
+    paths.push_back(EFieldPath::kNeon); // every aarch64 CPU has it
 #endif
     paths.push_back(EFieldPath::kPortable);
     return paths;
+}
+
+[[noreturn]] void Misuse(const char *what)
+{
+    std::fprintf(stderr, "RenderFieldFast: %s\n", what);
+    std::abort();
 }
 
 } // namespace
@@ -78,8 +61,15 @@ const char *FieldPathName(EFieldPath path)
         return "avx2";
     case EFieldPath::kAvx512Vbmi:
         return "avx512vbmi";
+    case EFieldPath::kNeon:
+        return "neon";
     }
     return "unknown";
+}
+
+std::span<const EFieldPath> BuiltFieldPaths()
+{
+    return kBuiltPaths;
 }
 
 std::span<const EFieldPath> AvailableFieldPaths()
@@ -93,36 +83,28 @@ EFieldPath BestFieldPath()
     return AvailableFieldPaths().front();
 }
 
-void RenderFieldFast(EFieldPath path, std::span<const CBall> balls, const CFieldStamps &stamps,
-                     const CPalette &palette, CColor *out)
+void RenderFieldFast(EFieldPath path, std::span<const CBall, kBallCount> balls,
+                     const CFieldStamps &stamps, const CPalette &palette, CColor *out)
 {
-    assert(balls.size() == stamps.Count() && balls.size() <= kBallCount);
-#ifndef NDEBUG
-    for (size_t i = 0; i < balls.size(); ++i)
-        assert(balls[i].strength == stamps.Strength(i));
-#endif
-    assert(std::ranges::find(AvailableFieldPaths(), path) != AvailableFieldPaths().end());
+    // Both checks are a handful of comparisons per frame, so every build makes them.
+    if (!stamps.BuiltFor(balls))
+        Misuse("the stamps were built for balls of other strengths");
+    if (std::ranges::find(AvailableFieldPaths(), path) == AvailableFieldPaths().end())
+        Misuse("this CPU cannot run the path asked for");
     switch (path) {
-#ifdef GLOWPOND_X86
+#ifdef GLOWPOND_KERNELS_X86_64
     case EFieldPath::kAvx512Vbmi:
-        RenderFieldAvx512Vbmi(balls, stamps, palette, out);
-        return;
+        return RenderFieldAvx512Vbmi(balls, stamps, palette, out);
     case EFieldPath::kAvx2:
-        RenderFieldAvx2(balls, stamps, palette, out);
-        return;
+        return RenderFieldAvx2(balls, stamps, palette, out);
     case EFieldPath::kSse2:
-        RenderFieldSse2(balls, stamps, palette, out);
-        return;
+        return RenderFieldSse2(balls, stamps, palette, out);
+#endif
+#ifdef GLOWPOND_KERNELS_AARCH64
+    case EFieldPath::kNeon:
+        return RenderFieldNeon(balls, stamps, palette, out);
 #endif
     default:
-        RenderFieldPortable(balls, stamps, palette, out);
-        return;
+        return RenderFieldPortable(balls, stamps, palette, out);
     }
-}
-
-void RenderFieldFast(std::span<const CBall> balls, const CFieldStamps &stamps,
-                     const CPalette &palette, CColor *out)
-{
-    static const EFieldPath best = BestFieldPath();
-    RenderFieldFast(best, balls, stamps, palette, out);
 }

@@ -1,34 +1,36 @@
 #pragma once
 
 #include "demo/ball.h"
+#include "demo/field.h"
 #include "demo/field_stamps.h"
 #include "demo/palette.h"
 
 #include <span>
 
-// The ways the fast field pass can run, from the plainest to the widest. Every
-// one gives the frame RenderFieldReference gives, pixel for pixel.
+// The ways the fast field pass can run. Every one gives the frame
+// RenderFieldReference gives, pixel for pixel.
 enum class EFieldPath {
     kPortable,   // plain C++, any CPU
-    kSse2,       // 32 pixels per far read; the palette look-up stays scalar
-    kAvx2,       // 64 pixels per far read; the palette look-up gathers whole colours
-    kAvx512Vbmi, // 128 pixels per far read, with GFNI; byte-table permutes for the palette
+    kSse2,       // x86-64: 32 pixels per far read; the palette look-up stays scalar
+    kAvx2,       // x86-64: 64 pixels per far read; the palette look-up gathers whole colours
+    kAvx512Vbmi, // x86-64: 128 pixels per far read, with GFNI; byte-table permutes for the palette
+    kNeon,       // aarch64: 32 pixels per far read; byte-table look-ups for the palette
 };
 
-// "portable", "sse2", "avx2" or "avx512vbmi".
+// "portable", "sse2", "avx2", "avx512vbmi" or "neon".
 const char *FieldPathName(EFieldPath path);
 
+// Every path this build knows, whether or not this CPU can run it.
+std::span<const EFieldPath> BuiltFieldPaths();
 // The paths this CPU (and its operating system) can run, best first; the
 // portable path is always there, last.
 std::span<const EFieldPath> AvailableFieldPaths();
 EFieldPath BestFieldPath();
 
 // The field of the balls through the palette into a kFieldSize x kFieldSize
-// row-major buffer, from the stamps built for these balls' strengths. The
-// balls may have moved since the build; their strengths may not have changed.
-// `path` must be one of AvailableFieldPaths().
-void RenderFieldFast(EFieldPath path, std::span<const CBall> balls, const CFieldStamps &stamps,
-                     const CPalette &palette, CColor *out);
-// The same through BestFieldPath().
-void RenderFieldFast(std::span<const CBall> balls, const CFieldStamps &stamps,
-                     const CPalette &palette, CColor *out);
+// row-major buffer, from stamps built for balls of these strengths (the balls
+// may have moved since). Stamps built for other strengths, or a path this CPU
+// cannot run, end the process with a message on standard error: either would
+// be a fault in the caller, and neither can give a right picture.
+void RenderFieldFast(EFieldPath path, std::span<const CBall, kBallCount> balls,
+                     const CFieldStamps &stamps, const CPalette &palette, CColor *out);

@@ -1,7 +1,5 @@
 #include "demo/field_stamps.h"
 
-#include "demo/field.h"
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -18,12 +16,11 @@ int32_t FloorSqrt(int32_t n)
 
 } // namespace
 
-CFieldStamps::CFieldStamps(std::span<const CBall> balls)
-    : strengths(balls.size()), farReach(balls.size()), windows(balls.size()),
-      far((balls.size() * kFieldSize + 1) * kFarRowBytes)
+CFieldStamps::CFieldStamps(std::span<const CBall, kBallCount> balls)
+    : far((kBallCount * kFieldSize + 1) * kFarRowBytes)
 {
     size_t nearBytes = 0;
-    for (size_t i = 0; i < balls.size(); ++i) {
+    for (size_t i = 0; i < kBallCount; ++i) {
         const int32_t strength = balls[i].strength;
         strengths[i] = strength;
         // strength / d2 >= 1 needs d2 <= strength; >= kFarLevel + 1 needs
@@ -35,7 +32,7 @@ CFieldStamps::CFieldStamps(std::span<const CBall> balls)
     }
     near.resize(nearBytes);
 
-    for (size_t i = 0; i < balls.size(); ++i) {
+    for (size_t i = 0; i < kBallCount; ++i) {
         const int32_t strength = strengths[i];
         const CNearWindow &window = windows[i];
         for (int32_t dy = 0; dy <= farReach[i]; ++dy) {
@@ -64,14 +61,25 @@ CFieldStamps::CFieldStamps(std::span<const CBall> balls)
     }
 }
 
+bool CFieldStamps::BuiltFor(std::span<const CBall, kBallCount> balls) const
+{
+    for (size_t i = 0; i < kBallCount; ++i)
+        if (balls[i].strength != strengths[i])
+            return false;
+    return true;
+}
+
 CFieldStamps::CRow CFieldStamps::Row(size_t ball, int32_t centerX, int32_t dy) const
 {
     dy = std::abs(dy);
     const size_t farRow = dy <= farReach[ball] ? ball * kFieldSize + static_cast<size_t>(dy)
-                                               : Count() * kFieldSize; // the zero row
-    // Nibble kReach - centerX of the row is column 0.
+                                               : kBallCount * kFieldSize; // the zero row
+    // Nibble q of a far row is at bit 4 * (q % 2) of byte q / 2, and nibble
+    // kReach - centerX is column 0's; column px's is that one plus px.
     const int32_t first = kReach - centerX;
-    CRow row{far.data() + farRow * kFarRowBytes + first / 2, first % 2, nullptr, 1, 0};
+    const uint8_t *bytes = far.data() + farRow * kFarRowBytes + first / 2;
+    const int32_t phase = first % 2;
+    CRow row{bytes, bytes + phase, 4 * phase, 4 - 4 * phase, nullptr, 1, 0};
     const CNearWindow &window = windows[ball];
     if (dy <= window.reach) {
         row.nearRow = near.data() + window.offset + static_cast<size_t>(dy) * window.rowBytes;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "demo/ball.h"
+#include "demo/field.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,39 +23,78 @@
 // need no clamp. The near part, the rest, is a byte, and only exists within
 // isqrt(strength / 16) of the centre on each axis, where terms exceed
 // kFarLevel; that is a small window round each ball.
+//
+// This file is the one place that knows how the parts are laid out: kernels
+// reach them through CRow.
 class CFieldStamps {
 public:
     static constexpr int32_t kReach = kFieldSize - 1; // largest |dx| or |dy|
     static constexpr int32_t kFarLevel = 15;          // largest far part
-    // Offsets dx = -599 ... 599 as nibbles take 600 bytes; the rest of a row is
-    // zeros, so that whole vectors can be read from anywhere in the first 600.
+    // Bytes per far row: offsets dx = -599 ... 599 as nibbles take 600, and
+    // zeros fill the rest, so that vector reads near the row's end stay in it.
     static constexpr size_t kFarRowBytes = 640;
     // Zero bytes on each side of a near row's span, for the same reason.
     static constexpr int32_t kNearPad = 128;
 
+    // Whether a kernel's reads stay inside the stamps: one that reads
+    // `vectorBytes` far bytes per parity for each group of 2 * vectorBytes
+    // columns, and one that reads near chunks of `chunkBytes` that start no
+    // more than chunkBytes - 1 columns before a near span and no later than
+    // its end.
+    static constexpr bool FarReadsFit(int32_t vectorBytes)
+    {
+        const int32_t lastGroup = (kFieldSize - 1) / (2 * vectorBytes) * (2 * vectorBytes);
+        // oddFar lies at most kReach / 2 + 1 bytes into the row.
+        return kReach / 2 + 1 + lastGroup / 2 + vectorBytes <= static_cast<int32_t>(kFarRowBytes);
+    }
+    static constexpr bool NearReadsFit(int32_t chunkBytes) { return chunkBytes <= kNearPad; }
+
     // One ball's parts along one field row, dy pixels below (or above) its
     // centre, for columns px = 0 ... 599.
     struct CRow {
-        // The far part at px is nibble q = px + farPhase of this row: the low
-        // nibble of far[q / 2] when q is even, the high one when q is odd.
-        const uint8_t *far;
-        int32_t farPhase; // 0 or 1
-        // The near part at px is nearRow[px - nearFirst + kNearPad] for px in
-        // nearFirst ... nearLast, and 0 elsewhere. These columns may reach
-        // past the field's edges; kNearPad zero bytes lie on each side of
-        // them. When the row misses the ball's near window, nearFirst >
-        // nearLast and nearRow is null.
+        // Column 2j's far part is the nibble at bit evenShift of evenFar[j],
+        // column 2j + 1's the one at bit oddShift of oddFar[j]: one shift per
+        // row and parity, whatever column the ball's centre is on.
+        const uint8_t *evenFar;
+        const uint8_t *oddFar;
+        int32_t evenShift; // 0 or 4
+        int32_t oddShift;  // 4 - evenShift
+        // The near part lives on columns nearFirst ... nearLast, which may reach
+        // past the field's edges, with kNearPad zero bytes on each side. When
+        // the row misses the ball's near window, nearFirst > nearLast and
+        // nearRow is null.
         const uint8_t *nearRow;
         int32_t nearFirst;
         int32_t nearLast;
 
         bool HasNear() const { return nearFirst <= nearLast; }
+
+        // The far bytes of the even columns x, x + 2, ... and of the odd
+        // columns x + 1, x + 3, ..., for an even x.
+        const uint8_t *EvenFarBytes(int32_t x) const { return evenFar + x / 2; }
+        const uint8_t *OddFarBytes(int32_t x) const { return oddFar + x / 2; }
+
+        // The near bytes of columns x, x + 1, ...: x may lie up to kNearPad
+        // columns outside nearFirst ... nearLast, where the bytes are 0.
+        const uint8_t *NearBytes(int32_t x) const { return nearRow + (x - nearFirst + kNearPad); }
+
+        // The two parts at one column, one at a time.
+        int32_t Far(int32_t px) const
+        {
+            const bool even = px % 2 == 0;
+            const uint8_t byte = (even ? evenFar : oddFar)[px / 2];
+            return byte >> (even ? evenShift : oddShift) & kFarLevel;
+        }
+        int32_t Near(int32_t px) const
+        {
+            return px < nearFirst || px > nearLast ? 0 : *NearBytes(px);
+        }
     };
 
-    explicit CFieldStamps(std::span<const CBall> balls);
+    explicit CFieldStamps(std::span<const CBall, kBallCount> balls);
 
-    size_t Count() const { return strengths.size(); }
-    int32_t Strength(size_t ball) const { return strengths[ball]; }
+    // Whether these balls have the strengths the stamps were built for.
+    bool BuiltFor(std::span<const CBall, kBallCount> balls) const;
     size_t Bytes() const { return far.size() + near.size(); }
 
     // Ball `ball`'s parts along the row dy pixels from its centre, which is on
@@ -67,9 +108,9 @@ private:
         size_t rowBytes; // 2 * reach + 1 + 2 * kNearPad
     };
 
-    std::vector<int32_t> strengths;
-    std::vector<int32_t> farReach; // beyond this |dy| a far row is all zero
-    std::vector<CNearWindow> windows;
+    std::array<int32_t, kBallCount> strengths{};
+    std::array<int32_t, kBallCount> farReach{}; // beyond this |dy| a far row is all zero
+    std::array<CNearWindow, kBallCount> windows{};
     // kFieldSize rows per ball, in ball order, then one row of zeros.
     std::vector<uint8_t> far;
     std::vector<uint8_t> near;

@@ -1,6 +1,7 @@
 // Glowpond: six metaballs drifting over a 600 x 600 window.
 
 #include "demo/ball.h"
+#include "demo/field.h"
 #include "demo/field_fast.h"
 #include "demo/field_stamps.h"
 #include "demo/palette.h"
@@ -24,13 +25,14 @@ int main(int /*argc*/, char * /*argv*/[])
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CBall *balls = new CBall[kBallCount];
     const CPalette kPalette = BuildPalette();
-    const std::span<CBall> ballSpan(balls, kBallCount);
+    const std::span<CBall, kBallCount> ballSpan(balls, kBallCount);
     // Built once: the strengths never change during a run.
     const CFieldStamps stamps(ballSpan);
+    const EFieldPath path = BestFieldPath();
 
     while (!gSystem.QuitRequested()) {
         gSystem.StartTimer();
-        RenderFieldFast(ballSpan, stamps, kPalette, gScreen.pixels);
+        RenderFieldFast(path, ballSpan, stamps, kPalette, gScreen.pixels);
         for (CBall &ball : ballSpan)
             ball.Move();
         std::printf("%f\n", static_cast<double>(gSystem.ElapsedMs()));

@@ -22,7 +22,7 @@ void CScreen::CreateBuffer()
     texture = gSDL.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                  width, height);
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels = new (std::align_val_t{kPixelAlignment}) CColor[count];
+    pixels = AllocatePixels(count);
     // Zero words (transparent black), not the opaque black that CColor() gives.
     std::memset(static_cast<void *>(pixels), 0, count * sizeof(CColor));
 }
@@ -30,10 +30,7 @@ void CScreen::CreateBuffer()
 void CScreen::Close()
 {
     if (pixels != nullptr) {
-        // An array of a trivially destructible type carries no size cookie:
-        // the aligned allocation starts at the first element.
-        static_assert(std::is_trivially_destructible_v<CColor>);
-        ::operator delete[](pixels, std::align_val_t{kPixelAlignment});
+        FreePixels(pixels);
         pixels = nullptr;
         gSDL.DestroyTexture(texture);
         texture = nullptr;
@@ -41,6 +38,20 @@ void CScreen::Close()
     gSDL.DestroyRenderer(renderer);
     gSDL.DestroyWindow(window);
     gSDL.Quit();
+}
+
+CColor *CScreen::AllocatePixels(size_t count)
+{
+    // CColor is an implicit-lifetime type: the allocation itself brings the
+    // array's objects to life, and releasing the storage ends them.
+    static_assert(std::is_trivially_copyable_v<CColor> && std::is_trivially_destructible_v<CColor>);
+    return static_cast<CColor *>(
+        ::operator new[](count * sizeof(CColor), std::align_val_t{kPixelAlignment}));
+}
+
+void CScreen::FreePixels(CColor *pixels)
+{
+    ::operator delete[](pixels, std::align_val_t{kPixelAlignment});
 }
 
 void CScreen::Clear(CColor color)

@@ -23,6 +23,11 @@ public:
     // into it stay whole.
     static constexpr size_t kPixelAlignment = 64;
 
+    // An array of `count` colours, their values unset, that starts on a
+    // kPixelAlignment boundary; FreePixels gives it back.
+    static CColor *AllocatePixels(size_t count);
+    static void FreePixels(CColor *pixels);
+
     CScreen() : pixels(nullptr) {}
 
     // Starts SDL's timer and video parts and opens a shown w x h window with an

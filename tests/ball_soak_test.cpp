@@ -2,6 +2,7 @@
 // and bouncing never changes how fast a ball goes.
 
 #include "demo/ball.h"
+#include "demo/field.h"
 
 #include <gtest/gtest.h>
 

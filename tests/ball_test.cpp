@@ -1,4 +1,5 @@
 #include "demo/ball.h"
+#include "demo/field.h"
 
 #include <gtest/gtest.h>
 

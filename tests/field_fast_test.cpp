@@ -1,5 +1,7 @@
-// Every fast path this CPU can run, chosen explicitly, against the plain
-// evaluation over whole frames.
+// Every fast path this build carries, chosen explicitly, against the plain
+// evaluation over whole frames; a path this CPU cannot run is reported as
+// skipped, by name. Then the stamps' layout, the choice of path and the
+// checks on the way in.
 
 #include "demo/ball.h"
 #include "demo/field.h"
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -28,6 +32,9 @@ namespace {
 constexpr int32_t kWeakest = 4000 * 30;
 constexpr int32_t kStrongest = (12000 - 1 + 4000) * 30;
 constexpr int32_t kMid = kFieldSize / 2 * kFixedOne;
+
+using CBalls = std::span<const CBall, kBallCount>;
+using CBallArray = std::array<CBall, kBallCount>;
 
 // A ball at rest: only its position and strength matter to one frame.
 CBall At(int32_t x, int32_t y, int32_t strength = kStrongest)
@@ -48,10 +55,15 @@ protected:
     std::vector<CColor> expected = std::vector<CColor>(kFieldSize * kFieldSize);
     std::vector<CColor> seen = std::vector<CColor>(kFieldSize * kFieldSize);
 
+    void SetUp() override
+    {
+        if (std::ranges::find(AvailableFieldPaths(), GetParam()) == AvailableFieldPaths().end())
+            GTEST_SKIP() << "this CPU cannot run the " << FieldPathName(GetParam()) << " path";
+    }
+
     // Renders both ways and reports the first differing pixel, if any. The
     // seen buffer starts as garbage so that a skipped pixel cannot pass.
-    void ExpectSameFrame(std::span<const CBall> balls, const CFieldStamps &stamps,
-                         const std::string &what)
+    void ExpectSameFrame(CBalls balls, const CFieldStamps &stamps, const std::string &what)
     {
         RenderFieldReference(balls, palette, expected.data());
         std::fill(seen.begin(), seen.end(), CColor(0xDEADBEEFu));
@@ -71,7 +83,7 @@ protected:
                       << " pixels differ";
     }
 
-    void ExpectSameFrame(std::span<const CBall> balls, const std::string &what)
+    void ExpectSameFrame(CBalls balls, const std::string &what)
     {
         ExpectSameFrame(balls, CFieldStamps(balls), what);
     }
@@ -79,7 +91,7 @@ protected:
 
 struct CBallSet {
     const char *name;
-    std::vector<CBall> balls;
+    CBallArray balls;
 };
 
 const std::vector<CBallSet> kEdgeSets = {
@@ -133,7 +145,7 @@ TEST_P(FieldFastTest, RandomSets)
     std::mt19937 random(20240604);
     for (unsigned seed = 1; seed <= kSets; ++seed) {
         std::srand(seed);
-        std::vector<CBall> balls(kBallCount);
+        CBallArray balls{}; // each CBall() draws from rand() in order
         const unsigned frames = random() % 5000;
         for (unsigned f = 0; f < frames; ++f)
             for (CBall &ball : balls)
@@ -144,9 +156,9 @@ TEST_P(FieldFastTest, RandomSets)
     std::uniform_int_distribution<int32_t> coord(0, kMaxCoord);
     std::uniform_int_distribution<int32_t> strength(1, 1 << 22);
     for (unsigned set = 0; set < kSets; ++set) {
-        std::vector<CBall> balls;
-        for (int i = 0; i < kBallCount; ++i)
-            balls.push_back(At(coord(random), coord(random), strength(random)));
+        CBallArray balls{};
+        for (CBall &ball : balls)
+            ball = At(coord(random), coord(random), strength(random));
         ExpectSameFrame(balls, "free set " + std::to_string(set));
     }
 }
@@ -168,7 +180,7 @@ TEST_P(FieldFastTest, MovingBallsKeepTheirStamps)
     constexpr int kFrames = 6000;
     constexpr int kEvery = 97;
     std::srand(7);
-    std::vector<CBall> balls(kBallCount);
+    CBallArray balls{};
     balls[0].vx = 384; // the fastest the demo makes, so that it crosses the field often
     balls[0].vy = -384;
     const CFieldStamps stamps(balls);
@@ -186,34 +198,116 @@ std::string PathTestName(const testing::TestParamInfo<EFieldPath> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FieldFastTest,
-                         testing::ValuesIn(AvailableFieldPaths().begin(),
-                                           AvailableFieldPaths().end()),
+                         testing::ValuesIn(BuiltFieldPaths().begin(), BuiltFieldPaths().end()),
                          PathTestName);
 
-TEST(FieldPaths, BestFirstPortableLast)
+// Every column of every row of a stamp holds the ball's clamped term as its
+// two parts, read one column at a time: the layout that the kernels read a
+// vector at a time, against the plain field of that ball alone.
+TEST(FieldStamps, PartsAddUpToTheTerm)
 {
-    const auto paths = AvailableFieldPaths();
-    ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(paths.front(), BestFieldPath());
-    EXPECT_EQ(paths.back(), EFieldPath::kPortable);
-#if defined(__x86_64__)
-    EXPECT_NE(std::ranges::find(paths, EFieldPath::kSse2), paths.end())
-        << "every x86-64 CPU has SSE2";
-#endif
+    const struct {
+        const char *name;
+        CBall ball;
+    } cases[] = {
+        {"strongest, in a corner", At(0, 0)},
+        {"weakest, at the opposite corner", At(kMaxCoord, kMaxCoord, kWeakest)},
+        {"on an odd column", At(301 * kFixedOne, kMid)},
+        {"on an even column", At(kMid, 17 * kFixedOne, kWeakest)},
+        {"stronger than the demo makes", At(kMid, kMid, 1 << 22)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CBallArray balls;
+        balls.fill(c.ball);
+        const CFieldStamps stamps(balls);
+        const std::span<const CBall> one(balls.data(), 1);
+        int wrong = 0;
+        for (int32_t py = 0; py < kFieldSize; ++py) {
+            const CFieldStamps::CRow row = stamps.Row(0, c.ball.CenterX(), py - c.ball.CenterY());
+            for (int32_t px = 0; px < kFieldSize; ++px) {
+                const int32_t far = row.Far(px);
+                const int32_t near = row.Near(px);
+                const int32_t term = FieldValue(one, px, py);
+                if ((far + near != term || far > CFieldStamps::kFarLevel ||
+                     (near > 0 && far < CFieldStamps::kFarLevel)) &&
+                    wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << px << ", " << py << "): far " << far << " + near "
+                                  << near << ", term " << term;
+            }
+        }
+    }
 }
 
-// The demo calls the pass without naming a path; that must be the best one.
-TEST(FieldPaths, UnnamedPathIsTheBest)
+// The flags the kernel reports, as /proc/cpuinfo lists them: a source apart
+// from the detection under test.
+std::string CpuFlags()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.starts_with("flags") || line.starts_with("Features"))
+            return line + " ";
+    return "";
+}
+
+// The demo runs BestFieldPath(): the widest path that this CPU has every
+// instruction set of.
+TEST(FieldPaths, BestIsTheWidestTheCpuCanRun)
+{
+    const std::string flags = CpuFlags();
+    if (flags.empty())
+        GTEST_SKIP() << "no /proc/cpuinfo to compare with";
+    const auto has = [&](const char *flag) {
+        return flags.find(std::string(" ") + flag + " ") != std::string::npos;
+    };
+    EFieldPath expected = EFieldPath::kPortable;
+#if defined(__x86_64__)
+    if (has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni"))
+        expected = EFieldPath::kAvx512Vbmi;
+    else if (has("avx2"))
+        expected = EFieldPath::kAvx2;
+    else
+        expected = EFieldPath::kSse2;
+#elif defined(__aarch64__)
+    EXPECT_TRUE(has("asimd")) << flags;
+    expected = EFieldPath::kNeon;
+#endif
+    EXPECT_EQ(BestFieldPath(), expected) << "flags: " << flags;
+    const auto paths = AvailableFieldPaths();
+    EXPECT_EQ(paths.front(), BestFieldPath());
+    EXPECT_EQ(paths.back(), EFieldPath::kPortable);
+}
+
+// Misuse ends the process with a message instead of drawing a wrong frame or
+// running instructions the CPU lacks, in every build.
+TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)
 {
     std::srand(3);
-    const std::vector<CBall> balls(kBallCount);
-    const CPalette palette = BuildPalette();
+    CBallArray balls{};
     const CFieldStamps stamps(balls);
-    std::vector<CColor> named(kFieldSize * kFieldSize);
-    std::vector<CColor> unnamed(kFieldSize * kFieldSize, CColor(0xDEADBEEFu));
-    RenderFieldFast(BestFieldPath(), balls, stamps, palette, named.data());
-    RenderFieldFast(balls, stamps, palette, unnamed.data());
-    EXPECT_TRUE(named == unnamed) << "best path " << FieldPathName(BestFieldPath());
+    const CPalette palette = BuildPalette();
+    std::vector<CColor> frame(kFieldSize * kFieldSize);
+    balls[5].strength += 1;
+    EXPECT_DEATH(RenderFieldFast(EFieldPath::kPortable, balls, stamps, palette, frame.data()),
+                 "stamps were built for balls of other strengths");
+}
+
+TEST(FieldPathsDeathTest, RefusesAPathTheCpuCannotRun)
+{
+    const auto available = AvailableFieldPaths();
+    const auto built = BuiltFieldPaths();
+    const auto missing = std::ranges::find_if(
+        built, [&](EFieldPath p) { return std::ranges::find(available, p) == available.end(); });
+    if (missing == built.end())
+        GTEST_SKIP() << "this CPU runs every path of this build";
+    std::srand(3);
+    const CBallArray balls{};
+    const CFieldStamps stamps(balls);
+    const CPalette palette = BuildPalette();
+    std::vector<CColor> frame(kFieldSize * kFieldSize);
+    EXPECT_DEATH(RenderFieldFast(*missing, balls, stamps, palette, frame.data()),
+                 "this CPU cannot run the path asked for")
+        << FieldPathName(*missing);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+// The aarch64 kernel of the fast field pass. NEON is part of every aarch64
+// CPU, so this kernel needs no target attribute and no run-time check.
+
+#include "demo/field_kernels.h"
+
+#ifdef GLOWPOND_KERNELS_AARCH64
+
+#include "demo/field_row_values.h"
+
+#include <arm_neon.h>
+
+#include <algorithm>
+
+namespace {
+
+// One channel of a row: entry values[x] of a 256-byte plane for x = 0 ... 599.
+// A table look-up reads at most 64 bytes: TBL gives 0 for an index past its
+// table and TBX leaves that lane alone, so one TBL and three TBX on the index
+// moved down by 64 each time cover all 256 entries (indices that wrap below 0
+// are past the table too).
+inline void LookUpChannel(const uint8_t *plane, const uint8_t *values, uint8_t *to)
+{
+    const uint8x16x4_t quarter[4] = {vld1q_u8_x4(plane), vld1q_u8_x4(plane + 64),
+                                     vld1q_u8_x4(plane + 128), vld1q_u8_x4(plane + 192)};
+    const uint8x16_t step = vdupq_n_u8(64);
+    for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, 16)) {
+        uint8x16_t index = vld1q_u8(values + x);
+        uint8x16_t entry = vqtbl4q_u8(quarter[0], index);
+        for (int q = 1; q < 4; ++q) {
+            index = vsubq_u8(index, step);
+            entry = vqtbx4q_u8(entry, quarter[q], index);
+        }
+        vst1q_u8(to + x, entry);
+    }
+}
+
+} // namespace
+
+void RenderFieldNeon(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
+{
+    const CPalettePlanes planes = SplitPalette(palette);
+    // With one alpha throughout (the demo's palette is opaque) that channel
+    // needs no look-up.
+    const bool oneAlpha = std::ranges::all_of(
+        palette, [&](const CColor &colour) { return colour.a == palette[0].a; });
+    const uint8x16_t alpha = vdupq_n_u8(palette[0].a);
+    alignas(16) uint8_t values[kRowValueBytes<16>];
+    // The row's colours one channel at a time: each look-up pass keeps its
+    // channel's 256 entries in sixteen registers.
+    alignas(16) uint8_t channels[4][kFieldSize];
+    for (int32_t py = 0; py < kFieldSize; ++py) {
+        RowValues<16>(StampRows(balls, stamps, py), values);
+        for (int c = 0; c < (oneAlpha ? 3 : 4); ++c)
+            LookUpChannel(planes.channel[c], values, channels[c]);
+        // The four channel vectors stored interleaved are sixteen whole
+        // colours, b, g, r, a each, as the buffer holds them.
+        uint8_t *line = reinterpret_cast<uint8_t *>(out + py * kFieldSize);
+        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, 16)) {
+            const uint8x16x4_t colours = {vld1q_u8(channels[0] + x), vld1q_u8(channels[1] + x),
+                                          vld1q_u8(channels[2] + x),
+                                          oneAlpha ? alpha : vld1q_u8(channels[3] + x)};
+            vst4q_u8(line + 4 * x, colours);
+        }
+    }
+}
+
+#endif // GLOWPOND_KERNELS_AARCH64

@@ -1,0 +1,209 @@
+// The x86-64 kernels of the fast field pass. Each is compiled for its own
+// instruction set through a target attribute, so one binary carries them all;
+// the dispatcher calls one only after the CPU has reported its features.
+
+#include "demo/field_kernels.h"
+
+#ifdef GLOWPOND_KERNELS_X86_64
+
+#include "demo/field_row_values.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#define GLOWPOND_TARGET_AVX2 __attribute__((target("avx2")))
+#define GLOWPOND_TARGET_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni")))
+
+// SSE2 is part of every x86-64 CPU: this kernel needs no target of its own.
+void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
+{
+    alignas(16) uint8_t values[kRowValueBytes<16>];
+    for (int32_t py = 0; py < kFieldSize; ++py) {
+        RowValues<16>(StampRows(balls, stamps, py), values);
+        CColor *line = out + py * kFieldSize;
+        for (int32_t px = 0; px < kFieldSize; ++px)
+            line[px] = palette[values[px]];
+    }
+}
+
+GLOWPOND_TARGET_AVX2 void RenderFieldAvx2(CBalls balls, const CFieldStamps &stamps,
+                                          const CPalette &palette, CColor *out)
+{
+    // The colours as the 32-bit words that the gathers fetch.
+    const auto words = std::bit_cast<std::array<int32_t, kPaletteSize>>(palette);
+    alignas(32) uint8_t values[kRowValueBytes<32>];
+    for (int32_t py = 0; py < kFieldSize; ++py) {
+        RowValues<32>(StampRows(balls, stamps, py), values);
+        CColor *line = out + py * kFieldSize;
+        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, 32)) {
+            const __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(values + x));
+            const __m128i low = _mm256_castsi256_si128(sum);
+            const __m128i high = _mm256_extracti128_si256(sum, 1);
+            const __m128i quarters[4] = {low, _mm_srli_si128(low, 8), high,
+                                         _mm_srli_si128(high, 8)};
+            for (int q = 0; q < 4; ++q) {
+                const __m256i index = _mm256_cvtepu8_epi32(quarters[q]);
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x + 8 * q),
+                                    _mm256_i32gather_epi32(words.data(), index, 4));
+            }
+        }
+    }
+}
+
+namespace {
+
+// The unpacks that interleave the four channels work within 128-bit lanes:
+// store q receives, in lane k, the colours of values 16k + 4q ... 16k + 4q + 3,
+// and those are pixels 16q + 4k ... 16q + 4k + 3. Putting the field values in
+// this order first makes every store sixteen consecutive pixels.
+constexpr std::array<uint8_t, 64> InterleaveOrder()
+{
+    std::array<uint8_t, 64> order{};
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 16; ++j)
+            order[16 * k + j] = static_cast<uint8_t>(16 * (j / 4) + 4 * k + j % 4);
+    return order;
+}
+
+constexpr std::array<uint8_t, 64> kInterleaveOrder = InterleaveOrder();
+
+// The GF(2) affine map that moves one nibble of every byte, the high one or
+// the low one, into that byte's low four bits and clears the rest: result bit
+// i is source bit i + 4 for the high nibble, i for the low one, i < 4.
+constexpr int64_t NibbleMatrix(bool high)
+{
+    uint64_t matrix = 0;
+    for (int i = 0; i < 4; ++i)
+        matrix |= uint64_t{1} << (i + (high ? 4 : 0)) << (8 * (7 - i));
+    return static_cast<int64_t>(matrix);
+}
+
+// Entry j of the two tables takes column j (and 64 + j) of a group of 128
+// from the even columns' sums (entries 0-63) and the odd ones' (64-127).
+constexpr std::array<std::array<uint8_t, 64>, 2> EvenOddInterleave()
+{
+    std::array<std::array<uint8_t, 64>, 2> order{};
+    for (int half = 0; half < 2; ++half)
+        for (int j = 0; j < 64; ++j) {
+            const int column = 64 * half + j;
+            order[half][j] = static_cast<uint8_t>(column % 2 == 0 ? column / 2 : 64 + column / 2);
+        }
+    return order;
+}
+
+constexpr auto kEvenOddInterleave = EvenOddInterleave();
+
+// 64 field values through the palette into 64 pixels. With kOneAlpha every
+// entry has the same alpha and that channel needs no look-up.
+template <bool kOneAlpha>
+GLOWPOND_TARGET_AVX512VBMI inline void ConvertChunk(const __m512i (&table)[4][4], __m512i alpha,
+                                                    __m512i order, __m512i values, CColor *to)
+{
+    // The zero-masking form with every lane kept is the same vpermb; the
+    // plain intrinsic trips GCC 12's uninitialised-variable warning.
+    const __m512i value = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, values);
+    const __mmask64 upper = _mm512_movepi8_mask(value); // entries 128 ... 255
+    __m512i channel[4];
+    for (int c = 0; c < 4; ++c) {
+        if (kOneAlpha && c == 3) {
+            channel[c] = alpha;
+            continue;
+        }
+        const __m512i low = _mm512_permutex2var_epi8(table[c][0], value, table[c][1]);
+        const __m512i high = _mm512_permutex2var_epi8(table[c][2], value, table[c][3]);
+        channel[c] = _mm512_mask_blend_epi8(upper, low, high);
+    }
+    const __m512i bgLow = _mm512_unpacklo_epi8(channel[0], channel[1]);
+    const __m512i bgHigh = _mm512_unpackhi_epi8(channel[0], channel[1]);
+    const __m512i raLow = _mm512_unpacklo_epi8(channel[2], channel[3]);
+    const __m512i raHigh = _mm512_unpackhi_epi8(channel[2], channel[3]);
+    _mm512_storeu_si512(to, _mm512_unpacklo_epi16(bgLow, raLow));
+    _mm512_storeu_si512(to + 16, _mm512_unpackhi_epi16(bgLow, raLow));
+    _mm512_storeu_si512(to + 32, _mm512_unpacklo_epi16(bgHigh, raHigh));
+    _mm512_storeu_si512(to + 48, _mm512_unpackhi_epi16(bgHigh, raHigh));
+}
+
+template <bool kOneAlpha>
+GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &stamps,
+                                             const CPalette &palette, CColor *out)
+{
+    constexpr int32_t kGroup = 128; // pixels from 64 bytes of each far row
+    static_assert(CFieldStamps::FarReadsFit(kGroup / 2) && CFieldStamps::NearReadsFit(kGroup));
+    const CPalettePlanes planes = SplitPalette(palette);
+    // Each channel's 256 entries in four registers; a two-table permute looks
+    // up 128 of them by the low seven bits of the value.
+    __m512i table[4][4];
+    for (int c = 0; c < 4; ++c)
+        for (int t = 0; t < 4; ++t)
+            table[c][t] = _mm512_load_si512(planes.channel[c] + 64 * t);
+    const __m512i alpha = _mm512_set1_epi8(static_cast<char>(palette[0].a));
+    const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
+    const __m512i interleave[2] = {_mm512_loadu_si512(kEvenOddInterleave[0].data()),
+                                   _mm512_loadu_si512(kEvenOddInterleave[1].data())};
+    // Two rows at a time: their 1200 pixels are contiguous in the buffer and
+    // take 19 conversions where row by row they would take 20.
+    constexpr int32_t kPair = 2 * kFieldSize;
+    alignas(64) uint8_t values[kFieldSize + kRowValueBytes<kGroup / 2>];
+
+    for (int32_t top = 0; top < kFieldSize; top += 2) {
+        for (int32_t r = 0; r < 2; ++r) {
+            const CStampRows rows = StampRows(balls, stamps, top + r);
+            __m512i evenNibble[kBallCount];
+            __m512i oddNibble[kBallCount];
+            for (size_t i = 0; i < kBallCount; ++i) {
+                evenNibble[i] = _mm512_set1_epi64(NibbleMatrix(rows[i].evenShift == 4));
+                oddNibble[i] = _mm512_set1_epi64(NibbleMatrix(rows[i].oddShift == 4));
+            }
+            // The first row's last group spills into the second's values,
+            // which the second row then writes over.
+            uint8_t *rowValues = values + r * kFieldSize;
+            for (int32_t x = 0; x < kFieldSize; x += kGroup) {
+                __m512i even = _mm512_setzero_si512();
+                __m512i odd = _mm512_setzero_si512();
+                for (size_t i = 0; i < kBallCount; ++i) {
+                    even = _mm512_add_epi8(
+                        even, _mm512_gf2p8affine_epi64_epi8(
+                                  _mm512_loadu_si512(rows[i].EvenFarBytes(x)), evenNibble[i], 0));
+                    odd = _mm512_add_epi8(
+                        odd, _mm512_gf2p8affine_epi64_epi8(
+                                 _mm512_loadu_si512(rows[i].OddFarBytes(x)), oddNibble[i], 0));
+                }
+                __m512i low = _mm512_permutex2var_epi8(even, interleave[0], odd);
+                __m512i high = _mm512_permutex2var_epi8(even, interleave[1], odd);
+                // Near parts are added here, in registers, for the balls whose
+                // near window this group meets.
+                for (const CFieldStamps::CRow &row : rows) {
+                    if (!row.HasNear() || x + kGroup <= row.nearFirst || x > row.nearLast)
+                        continue;
+                    const uint8_t *near = row.NearBytes(x);
+                    low = _mm512_adds_epu8(low, _mm512_loadu_si512(near));
+                    high = _mm512_adds_epu8(high, _mm512_loadu_si512(near + 64));
+                }
+                _mm512_storeu_si512(rowValues + x, low);
+                _mm512_storeu_si512(rowValues + x + 64, high);
+            }
+        }
+        CColor *pixels = out + top * kFieldSize;
+        for (int32_t x = 0; x < kPair; x = NextChunk(x, 64, kPair))
+            ConvertChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x),
+                                    pixels + x);
+    }
+}
+
+} // namespace
+
+GLOWPOND_TARGET_AVX512VBMI void RenderFieldAvx512Vbmi(CBalls balls, const CFieldStamps &stamps,
+                                                      const CPalette &palette, CColor *out)
+{
+    const bool oneAlpha = std::ranges::all_of(
+        palette, [&](const CColor &colour) { return colour.a == palette[0].a; });
+    if (oneAlpha)
+        RenderAvx512<true>(balls, stamps, palette, out);
+    else
+        RenderAvx512<false>(balls, stamps, palette, out);
+}
+
+#endif // GLOWPOND_KERNELS_X86_64
