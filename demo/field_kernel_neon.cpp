@@ -20,16 +20,21 @@ namespace {
 // are past the table too).
 inline void LookUpChannel(const uint8_t *plane, const uint8_t *values, uint8_t *to)
 {
-    const uint8x16x4_t quarter[4] = {vld1q_u8_x4(plane), vld1q_u8_x4(plane + 64),
-                                     vld1q_u8_x4(plane + 128), vld1q_u8_x4(plane + 192)};
+    // Sixteen registers that stay put for the whole row.
+    const uint8x16x4_t entries0 = vld1q_u8_x4(plane);
+    const uint8x16x4_t entries64 = vld1q_u8_x4(plane + 64);
+    const uint8x16x4_t entries128 = vld1q_u8_x4(plane + 128);
+    const uint8x16x4_t entries192 = vld1q_u8_x4(plane + 192);
     const uint8x16_t step = vdupq_n_u8(64);
     for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, 16)) {
-        uint8x16_t index = vld1q_u8(values + x);
-        uint8x16_t entry = vqtbl4q_u8(quarter[0], index);
-        for (int q = 1; q < 4; ++q) {
-            index = vsubq_u8(index, step);
-            entry = vqtbx4q_u8(entry, quarter[q], index);
-        }
+        const uint8x16_t index0 = vld1q_u8(values + x);
+        const uint8x16_t index64 = vsubq_u8(index0, step);
+        const uint8x16_t index128 = vsubq_u8(index64, step);
+        const uint8x16_t index192 = vsubq_u8(index128, step);
+        uint8x16_t entry = vqtbl4q_u8(entries0, index0);
+        entry = vqtbx4q_u8(entry, entries64, index64);
+        entry = vqtbx4q_u8(entry, entries128, index128);
+        entry = vqtbx4q_u8(entry, entries192, index192);
         vst1q_u8(to + x, entry);
     }
 }

@@ -239,29 +239,31 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
     }
 }
 
-// The flags the kernel reports, as /proc/cpuinfo lists them: a source apart
+#if defined(__x86_64__)
+// The CPU's flags as the kernel lists them in /proc/cpuinfo: a source apart
 // from the detection under test.
 std::string CpuFlags()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
     for (std::string line; std::getline(cpuinfo, line);)
-        if (line.starts_with("flags") || line.starts_with("Features"))
+        if (line.starts_with("flags"))
             return line + " ";
     return "";
 }
+#endif
 
 // The demo runs BestFieldPath(): the widest path that this CPU has every
 // instruction set of.
 TEST(FieldPaths, BestIsTheWidestTheCpuCanRun)
 {
+    EFieldPath expected = EFieldPath::kPortable;
+#if defined(__x86_64__)
     const std::string flags = CpuFlags();
     if (flags.empty())
         GTEST_SKIP() << "no /proc/cpuinfo to compare with";
     const auto has = [&](const char *flag) {
         return flags.find(std::string(" ") + flag + " ") != std::string::npos;
     };
-    EFieldPath expected = EFieldPath::kPortable;
-#if defined(__x86_64__)
     if (has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni"))
         expected = EFieldPath::kAvx512Vbmi;
     else if (has("avx2"))
@@ -269,10 +271,9 @@ TEST(FieldPaths, BestIsTheWidestTheCpuCanRun)
     else
         expected = EFieldPath::kSse2;
 #elif defined(__aarch64__)
-    EXPECT_TRUE(has("asimd")) << flags;
-    expected = EFieldPath::kNeon;
+    expected = EFieldPath::kNeon; // every aarch64 CPU has NEON
 #endif
-    EXPECT_EQ(BestFieldPath(), expected) << "flags: " << flags;
+    EXPECT_EQ(BestFieldPath(), expected) << FieldPathName(BestFieldPath());
     const auto paths = AvailableFieldPaths();
     EXPECT_EQ(paths.front(), BestFieldPath());
     EXPECT_EQ(paths.back(), EFieldPath::kPortable);
