@@ -19,7 +19,8 @@ CPalette BuildPalette()
     CPalette palette;
     palette.fill(CColor());
     for (int i = 0; i < kPaletteSize; ++i) {
-        // The angle is rounded to float once; every entry depends on that step.
+        // The angle is rounded to float once, as the palette is defined. With
+        // these constants no entry happens to move if it stays in double.
         const float angle = static_cast<float>((std::pow(i, 0.64) + 78.0) * kPi / 20.0);
         const double a = angle;
         palette[i] =
