@@ -14,7 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,9 +79,47 @@ BENCHMARK_DEFINE_F(PresentBench, DemoFrame)(benchmark::State &state)
     }
 }
 
+// The timed part of the demo's loop as the loop sees it: the upload, the
+// present and the event drain run between frames, as in the demo, and disturb
+// the caches, but only the computation is timed. Beside it, the same loop with
+// the computation replaced by a copy of a frame computed beforehand: the
+// floor of what writing a frame's bytes costs in that loop.
+BENCHMARK_DEFINE_F(PresentBench, LoopCompute)(benchmark::State &state)
+{
+    const CFieldStamps stamps(balls);
+    const EFieldPath path = BestFieldPath();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        RenderFieldFast(path, balls, stamps, palette, gScreen.pixels);
+        for (CBall &ball : balls)
+            ball.Move();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        gScreen.Present();
+        gSystem.PollEvents();
+    }
+    state.SetLabel(std::string("path=") + FieldPathName(path));
+}
+
+BENCHMARK_DEFINE_F(PresentBench, LoopCopy)(benchmark::State &state)
+{
+    const std::vector<CColor> frame(gScreen.pixels, gScreen.pixels + kFieldSize * kFieldSize);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(gScreen.pixels, frame.data(), frame.size() * sizeof(CColor));
+        benchmark::ClobberMemory();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        gScreen.Present();
+        gSystem.PollEvents();
+    }
+}
+
 BENCHMARK_REGISTER_F(PresentBench, Upload)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, CopyAndPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, Present)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, DemoFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(PresentBench, LoopCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(PresentBench, LoopCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
