@@ -15,7 +15,7 @@ pid=$!
 sleep "$seconds"
 mkdir -p "$(dirname "$screenshot")"
 import -window root -crop 600x600+0+0 +repage "$screenshot"
-"$build/tests/close_request" Glowpond 5000
+"$build/tools/close_request" Glowpond 5000
 status=0
 wait "$pid" || status=$?
 

@@ -28,7 +28,7 @@ for i in $(seq -w 1 "$count"); do
     import -window root -crop 600x600+0+0 +repage "$shots/$i.png"
 done
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-"$build/tests/close_request" Glowpond 5000
+"$build/tools/close_request" Glowpond 5000
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "gif: glowpond ended with status $status" >&2; exit 1; }

@@ -31,7 +31,7 @@ pid=$!
 
 start=$SECONDS
 wait_for_frames "$out" "$pid" "$frames"
-"$build/tests/close_request" Glowpond 60000
+"$build/tools/close_request" Glowpond 60000
 status=0
 wait "$pid" || status=$?
 

@@ -28,7 +28,7 @@ trap 'rm -f "$frames"' EXIT
 "$build/glowpond" >"$frames" &
 pid=$!
 sleep "$seconds"
-"$build/tests/close_request" Glowpond 5000
+"$build/tools/close_request" Glowpond 5000
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "plot: glowpond ended with status $status" >&2; exit 1; }

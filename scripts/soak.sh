@@ -33,7 +33,7 @@ lines_early=$(wc -l <"$out")
 wait_for_frames "$out" "$pid" "$frames"
 rss_end=$(rss)
 lines_end=$(wc -l <"$out")
-"$build/tests/close_request" Glowpond 5000
+"$build/tools/close_request" Glowpond 5000
 status=0
 wait "$pid" || status=$?
 

@@ -2,6 +2,7 @@
 // line on standard output and status 1: through the real binaries.
 
 #include "tests/support/child_process.h"
+#include "tools/x11_display.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,13 @@ struct FatalCase {
 
 TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
 {
+    // Held for the whole test, so that the X server cannot reset (as it does
+    // when its last client leaves) while a probe connects to it.
+    const CX11Display display(10000);
+    ASSERT_TRUE(display.Connected())
+        << display.Error()
+        << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
+
     const FatalCase cases[] = {
         {"unknown video driver",
          {GLOWPOND_BINARY},
