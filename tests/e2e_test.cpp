@@ -153,4 +153,13 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     ExpectCleanEnd([&] { display.SendCloseRequest(window); });
 }
 
+// Without a display glowpond will not fall back to a video driver that shows
+// nothing (see the fatal tests), but one asked for by name is the one it runs on.
+TEST(GlowpondWithoutDisplay, RunsOnTheVideoDriverAskedFor)
+{
+    CChildProcess child({GLOWPOND_BINARY},
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"});
+    ExpectCleanExit(child, [&] { child.Signal(SIGTERM); });
+}
+
 } // namespace
