@@ -2,8 +2,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 CSDL gSDL;
+
+namespace {
+
+// Video drivers that show nothing. SDL falls back to the first of them when it
+// finds no display; a user may still ask for any of them by name.
+constexpr const char *kDriversWithoutDisplay[] = {"offscreen", "dummy", "evdev"};
+
+bool ShowsNothing(const char *driver)
+{
+    for (const char *name : kDriversWithoutDisplay)
+        if (driver != nullptr && std::strcmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 void CSDL::Fail(const char *where)
 {
@@ -16,6 +33,17 @@ void CSDL::Init(uint32_t flags)
 {
     if (SDL_Init(flags) != 0)
         Fail("CSDL::Init");
+    // A window nobody can see would run, and print frame times, until killed:
+    // that is a failure, not a run. SDL_GetHint also reads SDL_VIDEODRIVER from
+    // the environment.
+    const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0') &&
+        ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_SetError("No display found: neither DISPLAY nor WAYLAND_DISPLAY names one that "
+                     "accepts a connection. Run the program in a desktop session, or under "
+                     "xvfb-run for a virtual display.");
+        Fail("CSDL::Init");
+    }
 }
 
 void CSDL::Quit()

@@ -9,6 +9,8 @@
 // end the process with status 1. Unchecked ones hand back SDL's result as is.
 class CSDL {
 public:
+    // With SDL_INIT_VIDEO, also fails when SDL finds no display and falls back
+    // to a driver that shows nothing, unless SDL_VIDEODRIVER asked for it.
     void Init(uint32_t flags);
     void Quit();
 

@@ -13,6 +13,7 @@ build=${GLOWPOND_BUILD:-build/release}
 
 source scripts/lib.sh
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    install_packages demo
     build_demo "$build" Release
     # A screen the size of the window: the window is all there is to capture.
     rerun_on_virtual_display "$build" 600x600x24 "$@"
@@ -20,18 +21,16 @@ fi
 
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
-"$build/glowpond" >/dev/null &
-pid=$!
-sleep 1
-start=$(date +%s%N)
-for i in $(seq -w 1 "$count"); do
-    import -window root -crop 600x600+0+0 +repage "$shots/$i.png"
-done
-elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-"$build/tests/close_request" Glowpond 5000
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "gif: glowpond ended with status $status" >&2; exit 1; }
+shoot() {
+    local start
+    start=$(date +%s%N)
+    for i in $(seq -w 1 "$count"); do
+        import -window root -crop 600x600+0+0 +repage "$shots/$i.png"
+    done
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+}
+# Two frame lines out: the first frame has been presented.
+run_glowpond "$build" "$shots/frames" 2 60 shoot
 
 # GIF delays are in hundredths of a second.
 delay=$(((elapsed_ms + count * 5) / (count * 10)))

@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that Glowpond needs to build, run on a
-# virtual display and test. Does nothing when all of them are present.
+# install-deps.sh [GROUP...]: installs the Debian/Ubuntu packages that the
+# named groups need; does nothing when all of them are present.
+#   demo   build and run the demo, also on a virtual display with a screenshot
+#          (the default; what scripts/demo.sh installs)
+#   test   the demo's, plus GoogleTest, Google Benchmark and valgrind
+#          (scripts/test.sh, bench.sh, memcheck.sh)
+#   plot   the demo's, plus gnuplot (scripts/plot.sh)
+#   clang  the Clang compiler, which CI builds with too
 set -euo pipefail
 
-packages=(
+demo=(
     g++ cmake make                      # toolchain
-    libsdl2-dev libx11-dev libhwy-dev   # libraries the program links
-    libgtest-dev libbenchmark-dev       # tests and benchmarks
+    libsdl2-dev libx11-dev              # libraries the program and its tools link
     xvfb xauth libgl1-mesa-dri          # a virtual display with software OpenGL
     imagemagick                         # screenshots
-    valgrind                            # memory check of a whole run
-    gnuplot-nox                         # frame-time plots
 )
+packages=()
+for group in "${@:-demo}"; do
+    case $group in
+        demo) packages+=("${demo[@]}") ;;
+        test) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind) ;;
+        plot) packages+=("${demo[@]}" gnuplot-nox) ;;
+        clang) packages+=(clang) ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
@@ -33,5 +46,7 @@ fi
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Waits for another apt or dpkg run to finish rather than failing at once.
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -13,6 +13,7 @@ build=${GLOWPOND_BUILD:-build/memcheck}
 
 source scripts/lib.sh
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    install_packages test
     build_demo "$build" RelWithDebInfo
     rerun_on_virtual_display "$build" 640x640x24 "$@"
 fi
@@ -22,18 +23,14 @@ logs=$build/memcheck
 rm -rf "$logs"
 mkdir -p "$logs"
 trap 'rm -f "$out"' EXIT
-# One log per process (a library may fork), full source paths so that the
-# project's frames are told apart by directory.
-valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
-    --num-callers=50 --fullpath-after= --log-file="$logs/%p.log" \
-    "$build/glowpond" >"$out" &
-pid=$!
-
+echo "memcheck: valgrind's reports go to $logs"
 start=$SECONDS
-wait_for_frames "$out" "$pid" "$frames"
-"$build/tests/close_request" Glowpond 60000
-status=0
-wait "$pid" || status=$?
+# One log per process (a library may fork), full source paths so that the
+# project's frames are told apart by directory. Everything is slower under
+# valgrind: each wait may last ten minutes.
+run_glowpond "$build" "$out" "$frames" 600 : \
+    valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
+    --num-callers=50 --fullpath-after= --log-file="$logs/%p.log"
 
 # Each of memcheck's reports is a run of lines ended by an empty one: a header,
 # a stack, and for an invalid access the stacks of the block it hit. A report
@@ -62,15 +59,14 @@ findings=$(awk -v root="$root" '
         }
     }' "$logs"/*.log)
 
-echo "memcheck: $(wc -l <"$out") frames in $((SECONDS - start)) s, exit status $status; reports in $logs"
-grep -E 'definitely lost:|indirectly lost:|ERROR SUMMARY' "$logs/$pid.log" | sed 's/^==[0-9]*== /  /'
+echo "memcheck: $(wc -l <"$out") frames in $((SECONDS - start)) s, exit status 0"
+echo "valgrind's totals, third-party libraries included (only Glowpond's own code is judged):"
+grep -E 'definitely lost:|indirectly lost:|ERROR SUMMARY' "$logs/$glowpond_pid.log" |
+    sed 's/^==[0-9]*== /  /'
 if [ -n "$findings" ]; then
     echo "memcheck: in Glowpond's own code:" >&2
     echo "$findings" >&2
+    echo "memcheck: FAILED: loss or invalid access in Glowpond's own code (above)" >&2
     exit 1
 fi
-if [ "$status" -ne 0 ]; then
-    echo "memcheck: the close request ended glowpond with status $status, not 0" >&2
-    exit 1
-fi
-echo "memcheck: no loss and no invalid access in Glowpond's own code"
+echo "memcheck: PASSED: no loss and no invalid access in Glowpond's own code"

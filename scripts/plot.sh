@@ -20,19 +20,16 @@ png=${2:-docs/frame-times.png}
 build=${GLOWPOND_BUILD:-build/release}
 
 source scripts/lib.sh
-[ -n "${GLOWPOND_ON_DISPLAY:-}" ] || build_demo "$build" Release
+if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    install_packages plot
+    build_demo "$build" Release
+fi
 [ -n "$here" ] || rerun_on_virtual_display "$build" 640x640x24 "$@"
 
 frames=$(mktemp)
 trap 'rm -f "$frames"' EXIT
-"$build/glowpond" >"$frames" &
-pid=$!
-sleep "$seconds"
-"$build/tests/close_request" Glowpond 5000
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "plot: glowpond ended with status $status" >&2; exit 1; }
-[ -s "$frames" ] || { echo "plot: no frames" >&2; exit 1; }
+run() { keep_running "$seconds"; }
+run_glowpond "$build" "$frames" 1 60 run
 
 # Nearest-rank percentiles of the sorted times.
 read -r count median p99 fastest slowest < <(sort -g "$frames" | awk '

@@ -14,34 +14,33 @@ early=1000
 
 source scripts/lib.sh
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    install_packages demo
     build_demo "$build" Release
     rerun_on_virtual_display "$build" 640x640x24 "$@"
 fi
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"$build/glowpond" >"$out" &
-pid=$!
 
 # Resident set size in kB, as the kernel counts it.
-rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$glowpond_pid/status"; }
 
+measure() {
+    rss_early=$(rss)
+    lines_early=$(wc -l <"$out")
+    # At least 20 frames a second, however busy the machine.
+    wait_for_frames "$out" "$frames" $((60 + frames / 20))
+    rss_end=$(rss)
+    lines_end=$(wc -l <"$out")
+}
 start=$SECONDS
-wait_for_frames "$out" "$pid" "$early"
-rss_early=$(rss)
-lines_early=$(wc -l <"$out")
-wait_for_frames "$out" "$pid" "$frames"
-rss_end=$(rss)
-lines_end=$(wc -l <"$out")
-"$build/tests/close_request" Glowpond 5000
-status=0
-wait "$pid" || status=$?
+run_glowpond "$build" "$out" "$early" 60 measure
 
 total=$(wc -l <"$out")
 malformed=$(grep -cvE '^[0-9]+\.[0-9]{6}$' "$out" || true)
 growth=$((rss_end - rss_early))
 echo "soak: $total frames in $((SECONDS - start)) s; VmRSS ${rss_early} kB at frame ${lines_early}," \
-    "${rss_end} kB at frame ${lines_end} (${growth} kB); ${malformed} malformed lines; exit status ${status}"
+    "${rss_end} kB at frame ${lines_end} (${growth} kB); ${malformed} malformed lines; exit status 0"
 
 failed=0
 if [ "${growth#-}" -ge 1024 ]; then
@@ -51,10 +50,6 @@ fi
 if [ "$malformed" -ne 0 ]; then
     echo "soak: lines that are not \"%f\" frame times:" >&2
     grep -nvE '^[0-9]+\.[0-9]{6}$' "$out" | head -n 5 >&2
-    failed=1
-fi
-if [ "$status" -ne 0 ]; then
-    echo "soak: the close request ended glowpond with status $status, not 0" >&2
     failed=1
 fi
 exit "$failed"

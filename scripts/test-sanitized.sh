@@ -5,11 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-build=${GLOWPOND_SANITIZE_BUILD:-build/sanitize}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON \
-    -DGLOWPOND_SANITIZE=ON -DGLOWPOND_BENCH=OFF "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+source scripts/lib.sh
+install_packages test
 
 # A status of its own, so that a report never passes for the status 1 of an SDL
 # failure that a test expects.
@@ -26,6 +23,5 @@ preload=()
 driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 [ -n "$driver" ] && preload=(env LD_PRELOAD="$driver")
 
-# Serially, for the same reason as in test.sh.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "${preload[@]}" ctest --test-dir "$build" --output-on-failure --timeout 600
+build_and_test "${GLOWPOND_SANITIZE_BUILD:-build/sanitize}" "${preload[@]}" -- \
+    -DGLOWPOND_SANITIZE=ON -DGLOWPOND_BENCH=OFF "$@"

@@ -19,7 +19,7 @@ namespace {
 struct Point {
     int32_t x;
     int32_t y;
-    friend auto operator<=>(const Point &, const Point &) = default;
+    friend bool operator==(const Point &, const Point &) = default;
 };
 
 std::string Describe(const std::vector<Point> &points)

@@ -5,7 +5,7 @@
 #include "demo/field.h"
 #include "demo/palette.h"
 #include "tests/support/child_process.h"
-#include "tests/support/x11_window.h"
+#include "tools/x11_display.h"
 
 #include <gtest/gtest.h>
 
@@ -23,52 +23,63 @@
 namespace {
 
 constexpr const char *kTitle = "Glowpond";
+constexpr int kDisplayTimeoutMs = 10000;
+
+// Reads the child's output until at least `count` complete lines have arrived.
+void WaitForLines(CChildProcess &child, size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (child.Lines().size() < count && std::chrono::steady_clock::now() < deadline)
+        child.ReadAvailable(50);
+    ASSERT_GE(child.Lines().size(), count) << "output so far: " << child.Output();
+}
+
+// Lets the child print a few frames, ends it with the given request and
+// checks a clean exit and well-formed output.
+void ExpectCleanExit(CChildProcess &child, const std::function<void()> &request)
+{
+    ASSERT_NO_FATAL_FAILURE(WaitForLines(child, 5));
+    request();
+    const int status = child.Wait(10000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "expected exit 0, saw " << DescribeStatus(status);
+    const std::string &out = child.Output();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "the last line is complete";
+    const std::regex frameLine(R"(\d+\.\d{6})");
+    for (const std::string &line : child.Lines())
+        ASSERT_TRUE(std::regex_match(line, frameLine)) << "not a \"%f\" line: '" << line << "'";
+}
 
 class Glowpond : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests open real windows: run them with an X display (scripts/test.sh "
-               "starts a virtual one)";
-        ASSERT_FALSE(WindowExists(kTitle)) << "another Glowpond window is already open";
+        ASSERT_TRUE(display.Connected())
+            << display.Error()
+            << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
+        ASSERT_FALSE(display.WindowExists(kTitle)) << "another Glowpond window is already open";
         firstSecond = std::time(nullptr);
         child = std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY});
-        ASSERT_NE(WaitForWindow(kTitle, 10000), 0u) << "no window titled " << kTitle;
         // SDL may replace the window it first made when it sets up the
         // renderer; by the first frame the window is the one that stays.
-        WaitForLines(1);
+        ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 1));
         lastSecond = std::time(nullptr);
-        window = WaitForWindow(kTitle, 10000);
-        ASSERT_NE(window, 0u) << "no window titled " << kTitle << " after the first frame";
+        window = display.WaitForWindow(kTitle, 10000);
+        ASSERT_NE(window, 0u) << "no window titled " << kTitle
+                              << " after the first line of output: " << child->Output();
     }
 
-    // Reads output until at least `count` complete lines have arrived.
-    void WaitForLines(size_t count)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (child->Lines().size() < count && std::chrono::steady_clock::now() < deadline)
-            child->ReadAvailable(50);
-        ASSERT_GE(child->Lines().size(), count) << "frame lines so far: " << child->Output();
-    }
-
-    // Ends with the given request and checks a clean exit and well-formed output.
+    // Ends the run with the given request: exit 0, frame lines only, no window.
     void ExpectCleanEnd(const std::function<void()> &request)
     {
-        WaitForLines(5);
-        request();
-        const int status = child->Wait(10000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "expected exit 0, saw " << DescribeStatus(status);
-        const std::string &out = child->Output();
-        ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back(), '\n') << "the last line is complete";
-        const std::regex frameLine(R"(\d+\.\d{6})");
-        for (const std::string &line : child->Lines())
-            ASSERT_TRUE(std::regex_match(line, frameLine)) << "not a \"%f\" line: '" << line << "'";
-        EXPECT_FALSE(WindowExists(kTitle)) << "the window is gone";
+        ExpectCleanExit(*child, request);
+        EXPECT_FALSE(display.WindowExists(kTitle)) << "the window is gone";
     }
 
+    // Held for the whole test: while it is open, the X server cannot reset
+    // under glowpond (it does when its last client leaves).
+    const CX11Display display{kDisplayTimeoutMs};
     std::unique_ptr<CChildProcess> child;
     XWindowId window = 0;
     std::time_t firstSecond = 0;
@@ -79,14 +90,14 @@ TEST_F(Glowpond, OpensTheTitledWindowAtItsSize)
 {
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(WindowSize(window, width, height));
+    ASSERT_TRUE(display.WindowSize(window, width, height));
     EXPECT_EQ(width, 600);
     EXPECT_EQ(height, 600);
 }
 
 TEST_F(Glowpond, CloseRequestEndsWithStatusZero)
 {
-    ExpectCleanEnd([&] { ASSERT_TRUE(SendCloseRequest(window)); });
+    ExpectCleanEnd([&] { ASSERT_TRUE(display.SendCloseRequest(window)); });
 }
 
 TEST_F(Glowpond, TerminationSignalsEndWithStatusZero)
@@ -104,12 +115,12 @@ TEST_F(Glowpond, InterruptEndsWithStatusZero)
 // exactly one (seed, frame) pair must reproduce every pixel.
 TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
 {
-    WaitForLines(30);
+    ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 30));
     child->Signal(SIGSTOP);
     std::vector<uint32_t> shown;
     for (int attempt = 0; attempt < 3; ++attempt) {
         child->ReadAvailable(100);
-        shown = ReadWindowPixels(window, kFieldSize, kFieldSize);
+        shown = display.ReadWindowPixels(window, kFieldSize, kFieldSize);
     }
     const size_t printed = child->Lines().size();
     child->Signal(SIGCONT);
@@ -139,7 +150,16 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     }
     EXPECT_TRUE(matched) << "the window shows no frame of seeds " << firstSecond << " to "
                          << lastSecond << " near frame " << printed;
-    ExpectCleanEnd([&] { SendCloseRequest(window); });
+    ExpectCleanEnd([&] { display.SendCloseRequest(window); });
+}
+
+// Without a display glowpond will not fall back to a video driver that shows
+// nothing (see the fatal tests), but one asked for by name is the one it runs on.
+TEST(GlowpondWithoutDisplay, RunsOnTheVideoDriverAskedFor)
+{
+    CChildProcess child({GLOWPOND_BINARY},
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"});
+    ExpectCleanExit(child, [&] { child.Signal(SIGTERM); });
 }
 
 } // namespace

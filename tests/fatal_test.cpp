@@ -2,6 +2,7 @@
 // line on standard output and status 1: through the real binaries.
 
 #include "tests/support/child_process.h"
+#include "tools/x11_display.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,32 @@ struct FatalCase {
     std::string message; // SDL's own text
 };
 
+// No display for SDL to find: neither variable set, or one that names a
+// display nobody serves.
+const std::vector<std::string> kNoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+const std::vector<std::string> kUnreachableDisplay{"DISPLAY=:4095", "WAYLAND_DISPLAY",
+                                                   "SDL_VIDEODRIVER"};
+const std::string kNoDisplayMessage =
+    "No display found: neither DISPLAY nor WAYLAND_DISPLAY names one that accepts a "
+    "connection. Run the program in a desktop session, or under xvfb-run for a virtual "
+    "display.";
+
 TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
 {
+    // Held for the whole test, so that the X server cannot reset (as it does
+    // when its last client leaves) while a probe connects to it.
+    const CX11Display display(10000);
+    ASSERT_TRUE(display.Connected())
+        << display.Error()
+        << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
+
     const FatalCase cases[] = {
+        {"no display", {GLOWPOND_BINARY}, kNoDisplay, "Error in CSDL::Init : ", kNoDisplayMessage},
+        {"a display that cannot be reached",
+         {GLOWPOND_BINARY},
+         kUnreachableDisplay,
+         "Error in CSDL::Init : ",
+         kNoDisplayMessage},
         {"unknown video driver",
          {GLOWPOND_BINARY},
          {"SDL_VIDEODRIVER=nosuchdriver"},

@@ -1,5 +1,5 @@
 #include "framework/screen.h"
-#include "tests/support/x11_window.h"
+#include "tools/x11_display.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,10 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests open real windows: run them with an X display (scripts/test.sh "
-               "starts a virtual one)";
+        // SDL would take a refused connection for no display at all.
+        ASSERT_TRUE(display.Connected())
+            << display.Error()
+            << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
         gScreen.Init(kTitle, kWidth, kHeight);
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     }
@@ -46,15 +47,15 @@ protected:
     }
 
     // What the X server shows in the window, as 0xRRGGBB words.
-    static std::vector<uint32_t> ReadWindow()
+    std::vector<uint32_t> ReadWindow() const
     {
-        const XWindowId window = WaitForWindow(kTitle, 2000);
+        const XWindowId window = display.WaitForWindow(kTitle, 2000);
         EXPECT_NE(window, 0u) << "no window titled " << kTitle;
-        return ReadWindowPixels(window, kWidth, kHeight);
+        return display.ReadWindowPixels(window, kWidth, kHeight);
     }
 
     // The window's contents once they equal `expected`, or the last ones seen.
-    static std::vector<uint32_t> WaitForWindowContents(const std::vector<uint32_t> &expected)
+    std::vector<uint32_t> WaitForWindowContents(const std::vector<uint32_t> &expected) const
     {
         std::vector<uint32_t> seen;
         for (int attempt = 0; attempt < 50; ++attempt) {
@@ -66,6 +67,10 @@ protected:
         return seen;
     }
 
+    // Connected before SDL connects, and held for the whole test: while it is
+    // open, the X server cannot reset under SDL (it does when its last client
+    // leaves, and refuses connections meanwhile).
+    const CX11Display display{10000};
     bool closed = false;
 };
 
@@ -200,7 +205,7 @@ TEST_F(ScreenTest, CloseReleasesTheWindowAndShutsSdlDown)
     EXPECT_EQ(gScreen.pixels, nullptr);
     EXPECT_EQ(SDL_WasInit(0), 0u) << "SDL is shut down";
 
-    EXPECT_FALSE(WindowExists(kTitle)) << "the window is gone";
+    EXPECT_FALSE(display.WindowExists(kTitle)) << "the window is gone";
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-#include "tests/support/x11_window.h"
+#include "tools/x11_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -16,23 +17,6 @@ int IgnoreError(Display *, XErrorEvent *)
 {
     return 0;
 }
-
-// One display connection for the length of a request.
-class CDisplay {
-public:
-    CDisplay() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreError); }
-    ~CDisplay()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-    CDisplay(const CDisplay &) = delete;
-    CDisplay &operator=(const CDisplay &) = delete;
-    Display *get() const { return display; }
-
-private:
-    Display *display;
-};
 
 Window FindWindow(Display *display, const std::string &title)
 {
@@ -61,44 +45,65 @@ Window FindWindow(Display *display, const std::string &title)
 
 } // namespace
 
-XWindowId WaitForWindow(const std::string &title, int timeoutMs)
+CX11Display::CX11Display(int timeoutMs)
 {
-    CDisplay display;
-    if (display.get() == nullptr)
+    const char *name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        error = "DISPLAY is not set: there is no X display to connect to";
+        return;
+    }
+    XSetErrorHandler(IgnoreError);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while ((display = XOpenDisplay(name)) == nullptr) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "cannot reach the X display \"" + std::string(name) + "\" (DISPLAY): no " +
+                    "connection accepted within " + std::to_string(timeoutMs) + " ms";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+CX11Display::~CX11Display()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+}
+
+XWindowId CX11Display::WaitForWindow(const std::string &title, int timeoutMs) const
+{
+    if (display == nullptr)
         return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
-        if (const Window window = FindWindow(display.get(), title))
+        if (const Window window = FindWindow(display, title))
             return window;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < deadline);
     return 0;
 }
 
-bool WindowExists(const std::string &title)
+bool CX11Display::WindowExists(const std::string &title) const
 {
-    CDisplay display;
-    return display.get() != nullptr && FindWindow(display.get(), title) != 0;
+    return display != nullptr && FindWindow(display, title) != 0;
 }
 
-bool WindowSize(XWindowId window, int &width, int &height)
+bool CX11Display::WindowSize(XWindowId window, int &width, int &height) const
 {
-    CDisplay display;
     XWindowAttributes attributes;
-    if (display.get() == nullptr || XGetWindowAttributes(display.get(), window, &attributes) == 0)
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0)
         return false;
     width = attributes.width;
     height = attributes.height;
     return true;
 }
 
-std::vector<uint32_t> ReadWindowPixels(XWindowId window, int width, int height)
+std::vector<uint32_t> CX11Display::ReadWindowPixels(XWindowId window, int width, int height) const
 {
     std::vector<uint32_t> words;
-    CDisplay display;
-    if (display.get() == nullptr)
+    if (display == nullptr)
         return words;
-    XImage *image = XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(width),
+    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return words;
@@ -110,20 +115,18 @@ std::vector<uint32_t> ReadWindowPixels(XWindowId window, int width, int height)
     return words;
 }
 
-bool SendCloseRequest(XWindowId window)
+bool CX11Display::SendCloseRequest(XWindowId window) const
 {
-    CDisplay display;
-    if (display.get() == nullptr)
+    if (display == nullptr)
         return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] =
-        static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
-    XSync(display.get(), False);
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
     return sent;
 }
