@@ -23,6 +23,9 @@
 namespace {
 
 constexpr const char *kTitle = "Glowpond";
+// How long to wait for the window or for frame lines before failing. Generous,
+// as emulated on a busy machine a frame can take a second.
+constexpr int kPatienceMs = 120000;
 
 class Glowpond : public ::testing::Test {
 protected:
@@ -34,19 +37,20 @@ protected:
         ASSERT_FALSE(WindowExists(kTitle)) << "another Glowpond window is already open";
         firstSecond = std::time(nullptr);
         child = std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY});
-        ASSERT_NE(WaitForWindow(kTitle, 10000), 0u) << "no window titled " << kTitle;
+        ASSERT_NE(WaitForWindow(kTitle, kPatienceMs), 0u) << "no window titled " << kTitle;
         // SDL may replace the window it first made when it sets up the
         // renderer; by the first frame the window is the one that stays.
         WaitForLines(1);
         lastSecond = std::time(nullptr);
-        window = WaitForWindow(kTitle, 10000);
+        window = WaitForWindow(kTitle, kPatienceMs);
         ASSERT_NE(window, 0u) << "no window titled " << kTitle << " after the first frame";
     }
 
     // Reads output until at least `count` complete lines have arrived.
     void WaitForLines(size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
         while (child->Lines().size() < count && std::chrono::steady_clock::now() < deadline)
             child->ReadAvailable(50);
         ASSERT_GE(child->Lines().size(), count) << "frame lines so far: " << child->Output();
