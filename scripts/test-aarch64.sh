@@ -15,15 +15,15 @@ fail() {
     exit 1
 }
 
-if [ "$(id -u)" -eq 0 ]; then
-    sudo=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    sudo=(sudo)
-else
-    sudo=(false)
-fi
+# Runs a command as root, directly or through sudo.
 as_root() {
-    "${sudo[@]}" "$@" || fail "needs root or sudo for: $*"
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        sudo "$@"
+    else
+        fail "needs root or sudo to run: $*"
+    fi
 }
 
 # --- Packages -----------------------------------------------------------------
@@ -51,7 +51,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     apt=(apt-get -o DPkg::Lock::Timeout=900 -y -qq --no-install-recommends)
     if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-        as_root dpkg --add-architecture arm64
+        as_root dpkg --add-architecture arm64 || fail "dpkg --add-architecture arm64"
     fi
     export DEBIAN_FRONTEND=noninteractive
     as_root apt-get -o DPkg::Lock::Timeout=900 update -qq ||
@@ -72,8 +72,8 @@ if [ ! -e "$binfmt/status" ]; then
 fi
 if [ ! -e "$entry" ]; then
     # Where binfmt-support is installed the package's entry can be imported;
-    # elsewhere (no systemd-binfmt run in a container) register it by hand,
-    # with the line qemu-user-binfmt keeps for systemd-binfmt.
+    # elsewhere, where no systemd-binfmt has run (a container, say), register
+    # it by hand with the rule qemu-user-binfmt keeps for systemd-binfmt.
     if command -v update-binfmts >/dev/null 2>&1; then
         as_root update-binfmts --enable qemu-aarch64 >/dev/null 2>&1 || true
     fi
