@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // One pixel. The fields are declared blue first so that in memory a CColor is
@@ -38,3 +39,6 @@ struct CColor {
 };
 
 static_assert(sizeof(CColor) == 4, "a CColor is exactly one ARGB8888 word");
+// Blue first in memory is the low byte of the word only on a little-endian target.
+static_assert(std::endian::native == std::endian::little,
+              "a CColor is the word 0xAARRGGBB only on a little-endian target");

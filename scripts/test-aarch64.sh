@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Cross-builds the whole tree for 64-bit ARM (aarch64) with Debian's cross
+# toolchain, warnings as errors, and runs the whole test suite under qemu's
+# user-mode emulation on a virtual display. Installs what it needs first
+# (Debian or Ubuntu, as root or with sudo); does nothing there when all is in
+# place. Exits non-zero on any failure, naming what failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${GLOWPOND_AARCH64_BUILD:-build/aarch64}
+started=$SECONDS
+
+fail() {
+    echo "test-aarch64.sh: FAILED: $*" >&2
+    exit 1
+}
+
+# Runs a command as root, directly or through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        sudo "$@"
+    else
+        fail "needs root or sudo to run: $*"
+    fi
+}
+
+# --- Packages -----------------------------------------------------------------
+
+host_packages=(
+    cmake make xvfb xauth                 # build, and a virtual display
+    g++-aarch64-linux-gnu                 # the cross compiler
+    qemu-user qemu-user-binfmt            # user-mode emulation, and its binfmt entries
+)
+# What the build links, for the target; libgl1-mesa-dri lets the emulated SDL render.
+arm64_packages=(
+    libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64 libbenchmark-dev:arm64
+    libgl1-mesa-dri:arm64
+)
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+missing=()
+for package in "${host_packages[@]}" "${arm64_packages[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt=(apt-get -o DPkg::Lock::Timeout=900 -y -qq --no-install-recommends)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        as_root dpkg --add-architecture arm64 || fail "dpkg --add-architecture arm64"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    as_root apt-get -o DPkg::Lock::Timeout=900 update -qq ||
+        fail "apt-get update"
+    as_root "${apt[@]}" install "${missing[@]}" >/dev/null ||
+        fail "apt-get install ${missing[*]}"
+fi
+
+# --- The kernel hands arm64 executables to qemu ---------------------------------
+# The tests start glowpond and their helpers themselves (posix_spawn), so the
+# emulator ctest puts in front of each test binary is not enough.
+
+binfmt=/proc/sys/fs/binfmt_misc
+entry=$binfmt/qemu-aarch64
+if [ ! -e "$binfmt/status" ]; then
+    as_root mount -t binfmt_misc binfmt_misc "$binfmt" ||
+        fail "cannot mount binfmt_misc on $binfmt"
+fi
+if [ ! -e "$entry" ]; then
+    # Where binfmt-support is installed the package's entry can be imported;
+    # elsewhere, where no systemd-binfmt has run (a container, say), register
+    # it by hand with the rule qemu-user-binfmt keeps for systemd-binfmt.
+    if command -v update-binfmts >/dev/null 2>&1; then
+        as_root update-binfmts --enable qemu-aarch64 >/dev/null 2>&1 || true
+    fi
+fi
+if [ ! -e "$entry" ]; then
+    rule=$(grep -hs '^:qemu-aarch64:' /usr/lib/binfmt.d/qemu-aarch64.conf) ||
+        fail "qemu-user-binfmt's rule /usr/lib/binfmt.d/qemu-aarch64.conf is missing"
+    echo "$rule" | as_root tee "$binfmt/register" >/dev/null ||
+        fail "cannot register qemu-aarch64 with binfmt_misc"
+fi
+if [ "$(head -n 1 "$entry")" != enabled ]; then
+    echo 1 | as_root tee "$entry" >/dev/null || fail "cannot enable $entry"
+fi
+interpreter=$(sed -n 's/^interpreter //p' "$entry")
+[ -x "$interpreter" ] || fail "$entry hands arm64 programs to $interpreter, which is missing"
+
+# --- Build ----------------------------------------------------------------------
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "$@" >/dev/null ||
+    fail "configuring the cross build in $build"
+# Every library must be the target's; the cross linker would reject the host's,
+# but this says which one was picked up.
+if host_paths=$(grep -E '^[A-Za-z_].*/(x86_64|i386)-linux-gnu' "$build/CMakeCache.txt"); then
+    fail "the cross build found host libraries:"$'\n'"$host_paths"
+fi
+cmake --build "$build" -j2 || fail "cross-building in $build"
+
+# The kernel must run an arm64 program by itself, as the tests' children are.
+"$build/tests/color_test" --gtest_list_tests >/dev/null ||
+    fail "the kernel does not run arm64 programs (binfmt_misc entry $entry)"
+
+# --- Tests ----------------------------------------------------------------------
+
+# One test at a time, as in test.sh; emulation is slow, hence the long timeout.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$build" --output-on-failure --timeout 900 ||
+    fail "tests under emulation (see the ctest output above)"
+
+echo "test-aarch64.sh: aarch64 build and tests passed in $((SECONDS - started)) s"
