@@ -14,14 +14,21 @@ export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=23:detect_stack_use_
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=23
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 
-# SDL_Quit unloads Mesa's driver while the driver's caches are still allocated.
-# LeakSanitizer would then report those blocks with no owner it can name (no
-# suppression can match a library that is gone). Loading the driver for the
-# whole run keeps it resident, so its blocks stay reachable from its own data.
-# This needs the check that libasan is loaded first switched off above.
+# SDL_Quit unloads Mesa's libraries (its software driver for GLX, its EGL for
+# the offscreen driver) while their caches are still allocated. LeakSanitizer
+# would then report those blocks with no owner it can name (no suppression can
+# match a library that is gone). Loading them for the whole run keeps them
+# resident, so their blocks stay reachable from their own data. This needs the
+# check that libasan is loaded first switched off above. The libraries are those
+# of the machine's own architecture: another one's may be installed beside them.
+libs=/usr/lib/$(g++ -print-multiarch)
 preload=()
-driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
-[ -n "$driver" ] && preload=(env LD_PRELOAD="$driver")
+for library in "$libs/dri/swrast_dri.so" "$libs/libEGL_mesa.so.0"; do
+    if [ -e "$library" ]; then
+        preload+=("$library")
+    fi
+done
+[ ${#preload[@]} -eq 0 ] || preload=(env LD_PRELOAD="$(IFS=:; echo "${preload[*]}")")
 
 build_and_test "${GLOWPOND_SANITIZE_BUILD:-build/sanitize}" "${preload[@]}" -- \
     -DGLOWPOND_SANITIZE=ON -DGLOWPOND_BENCH=OFF "$@"

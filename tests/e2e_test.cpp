@@ -25,12 +25,14 @@ namespace {
 constexpr const char *kTitle = "Glowpond";
 constexpr int kDisplayTimeoutMs = 10000;
 
-// Reads the child's output until at least `count` complete lines have arrived.
+// Reads the child's output until at least `count` complete lines have arrived,
+// or it ends.
 void WaitForLines(CChildProcess &child, size_t count)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (child.Lines().size() < count && std::chrono::steady_clock::now() < deadline)
-        child.ReadAvailable(50);
+    while (child.Lines().size() < count && std::chrono::steady_clock::now() < deadline &&
+           child.ReadAvailable(50)) {
+    }
     ASSERT_GE(child.Lines().size(), count) << "output so far: " << child.Output();
 }
 

@@ -1,5 +1,6 @@
-// SDL failures end the process with one "Error in <operation> : <SDL's text>"
-// line on standard output and status 1: through the real binaries.
+// SDL failures, and a start with no display, end the process with one
+// "Error in <operation> : <reason>" line on standard output and status 1:
+// through the real binaries.
 
 #include "tests/support/child_process.h"
 #include "tools/x11_display.h"
@@ -15,7 +16,7 @@ struct FatalCase {
     std::vector<std::string> argv;
     std::vector<std::string> environment;
     std::string prefix;  // "Error in <operation> : "
-    std::string message; // SDL's own text
+    std::string message; // SDL's own text, or the facade's when there is no display
 };
 
 // No display for SDL to find: neither variable set, or one that names a

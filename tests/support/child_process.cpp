@@ -74,15 +74,16 @@ CChildProcess::~CChildProcess()
     close(stdoutFd);
 }
 
-void CChildProcess::ReadAvailable(int timeoutMs)
+bool CChildProcess::ReadAvailable(int timeoutMs)
 {
     pollfd pfd{stdoutFd, POLLIN, 0};
     if (poll(&pfd, 1, timeoutMs) <= 0)
-        return;
+        return true;
     char chunk[4096];
     const ssize_t n = read(stdoutFd, chunk, sizeof chunk);
     if (n > 0)
         output.append(chunk, static_cast<size_t>(n));
+    return n != 0;
 }
 
 void CChildProcess::ReadToEnd()

@@ -17,7 +17,8 @@ public:
 
     pid_t Pid() const { return pid; }
     // Reads what the child has written so far, waiting up to timeoutMs for more.
-    void ReadAvailable(int timeoutMs);
+    // False once its output is closed: it has ended.
+    bool ReadAvailable(int timeoutMs);
     // Reads until end of file.
     void ReadToEnd();
     const std::string &Output() const { return output; }
