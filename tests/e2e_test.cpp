@@ -24,12 +24,15 @@ namespace {
 
 constexpr const char *kTitle = "Glowpond";
 constexpr int kDisplayTimeoutMs = 10000;
+// How long to wait for glowpond's window or frame lines before failing:
+// generous, as emulated on a busy machine a frame can take a second.
+constexpr int kPatienceMs = 120000;
 
 // Reads the child's output until at least `count` complete lines have arrived,
 // or it ends.
 void WaitForLines(CChildProcess &child, size_t count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (child.Lines().size() < count && std::chrono::steady_clock::now() < deadline &&
            child.ReadAvailable(50)) {
     }
@@ -67,7 +70,7 @@ protected:
         // renderer; by the first frame the window is the one that stays.
         ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 1));
         lastSecond = std::time(nullptr);
-        window = display.WaitForWindow(kTitle, 10000);
+        window = display.WaitForWindow(kTitle, kPatienceMs);
         ASSERT_NE(window, 0u) << "no window titled " << kTitle
                               << " after the first line of output: " << child->Output();
     }
