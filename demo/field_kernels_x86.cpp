@@ -12,45 +12,36 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #define GLOWPOND_TARGET_AVX2 __attribute__((target("avx2")))
 #define GLOWPOND_TARGET_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni")))
 
-// SSE2 is part of every x86-64 CPU: this kernel needs no target of its own.
-void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
+// SSE2 and AVX2: the row values a vector at a time, then the palette a colour
+// at a time. AVX2's gathers would look up eight colours in one instruction,
+// but on the CPUs measured here they were slower than plain loads and stores.
+template <int32_t kBytes>
+[[gnu::always_inline]] inline void RenderWide(CBalls balls, const CFieldStamps &stamps,
+                                              const CPalette &palette, CColor *out)
 {
-    alignas(16) uint8_t values[kRowValueBytes<16>];
+    alignas(kBytes) uint8_t values[kRowValueBytes<kBytes>];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<16>(StampRows(balls, stamps, py), values);
+        RowValues<kBytes>(StampRows(balls, stamps, py), values);
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
             line[px] = palette[values[px]];
     }
 }
 
+// SSE2 is part of every x86-64 CPU: this kernel needs no target of its own.
+void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
+{
+    RenderWide<16>(balls, stamps, palette, out);
+}
+
 GLOWPOND_TARGET_AVX2 void RenderFieldAvx2(CBalls balls, const CFieldStamps &stamps,
                                           const CPalette &palette, CColor *out)
 {
-    // The colours as the 32-bit words that the gathers fetch.
-    const auto words = std::bit_cast<std::array<int32_t, kPaletteSize>>(palette);
-    alignas(32) uint8_t values[kRowValueBytes<32>];
-    for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<32>(StampRows(balls, stamps, py), values);
-        CColor *line = out + py * kFieldSize;
-        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, 32)) {
-            const __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(values + x));
-            const __m128i low = _mm256_castsi256_si128(sum);
-            const __m128i high = _mm256_extracti128_si256(sum, 1);
-            const __m128i quarters[4] = {low, _mm_srli_si128(low, 8), high,
-                                         _mm_srli_si128(high, 8)};
-            for (int q = 0; q < 4; ++q) {
-                const __m256i index = _mm256_cvtepu8_epi32(quarters[q]);
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x + 8 * q),
-                                    _mm256_i32gather_epi32(words.data(), index, 4));
-            }
-        }
-    }
+    RenderWide<32>(balls, stamps, palette, out);
 }
 
 namespace {
