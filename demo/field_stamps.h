@@ -81,9 +81,9 @@ public:
         // The two parts at one column, one at a time.
         int32_t Far(int32_t px) const
         {
-            const bool even = px % 2 == 0;
-            const uint8_t byte = (even ? evenFar : oddFar)[px / 2];
-            return byte >> (even ? evenShift : oddShift) & kFarLevel;
+            if (px % 2 == 0)
+                return evenFar[px / 2] >> evenShift & kFarLevel;
+            return oddFar[px / 2] >> oddShift & kFarLevel;
         }
         int32_t Near(int32_t px) const
         {
