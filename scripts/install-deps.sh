@@ -7,6 +7,9 @@
 #          (scripts/test.sh, bench.sh, memcheck.sh)
 #   plot   the demo's, plus gnuplot (scripts/plot.sh)
 #   clang  the Clang compiler, which CI builds with too
+#   aarch64  the aarch64 cross compiler, qemu's user-mode emulation and the
+#          arm64 libraries the build links (scripts/test-aarch64.sh); adds
+#          dpkg's arm64 architecture first
 set -euo pipefail
 
 demo=(
@@ -22,7 +25,11 @@ for group in "${@:-demo}"; do
         test) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind) ;;
         plot) packages+=("${demo[@]}" gnuplot-nox) ;;
         clang) packages+=(clang) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang)" >&2; exit 2 ;;
+        # libgl1-mesa-dri:arm64 lets the emulated SDL render.
+        aarch64) packages+=(cmake make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
+                            libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64
+                            libbenchmark-dev:arm64 libgl1-mesa-dri:arm64) ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, aarch64)" >&2; exit 2 ;;
     esac
 done
 
@@ -45,6 +52,10 @@ else
 fi
 
 echo "Installing: ${missing[*]}"
+if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
+    ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${sudo[@]}" dpkg --add-architecture arm64
+fi
 export DEBIAN_FRONTEND=noninteractive
 # Waits for another apt or dpkg run to finish rather than failing at once.
 apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)

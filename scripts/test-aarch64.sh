@@ -6,6 +6,7 @@
 # place. Exits non-zero on any failure, naming what failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 build=${GLOWPOND_AARCH64_BUILD:-build/aarch64}
 started=$SECONDS
@@ -28,37 +29,7 @@ as_root() {
 
 # --- Packages -----------------------------------------------------------------
 
-host_packages=(
-    cmake make xvfb xauth                 # build, and a virtual display
-    g++-aarch64-linux-gnu                 # the cross compiler
-    qemu-user qemu-user-binfmt            # user-mode emulation, and its binfmt entries
-)
-# What the build links, for the target; libgl1-mesa-dri lets the emulated SDL render.
-arm64_packages=(
-    libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64 libbenchmark-dev:arm64
-    libgl1-mesa-dri:arm64
-)
-
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
-
-missing=()
-for package in "${host_packages[@]}" "${arm64_packages[@]}"; do
-    installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    apt=(apt-get -o DPkg::Lock::Timeout=900 -y -qq --no-install-recommends)
-    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-        as_root dpkg --add-architecture arm64 || fail "dpkg --add-architecture arm64"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get -o DPkg::Lock::Timeout=900 update -qq ||
-        fail "apt-get update"
-    as_root "${apt[@]}" install "${missing[@]}" >/dev/null ||
-        fail "apt-get install ${missing[*]}"
-fi
+install_packages aarch64 || fail "installing the aarch64 packages"
 
 # --- The kernel hands arm64 executables to qemu ---------------------------------
 # The tests start glowpond and their helpers themselves (posix_spawn), so the
