@@ -5,7 +5,7 @@
 #include "demo/field.h"
 #include "demo/palette.h"
 #include "tests/support/child_process.h"
-#include "tools/x11_display.h"
+#include "tests/support/held_display.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char *kTitle = "Glowpond";
-constexpr int kDisplayTimeoutMs = 10000;
 // How long to wait for glowpond's window or frame lines before failing:
 // generous, as emulated on a busy machine a frame can take a second.
 constexpr int kPatienceMs = 120000;
@@ -60,9 +59,7 @@ class Glowpond : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(display.Connected())
-            << display.Error()
-            << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
+        ASSERT_TRUE(display.Reachable());
         ASSERT_FALSE(display.WindowExists(kTitle)) << "another Glowpond window is already open";
         firstSecond = std::time(nullptr);
         child = std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY});
@@ -82,9 +79,7 @@ protected:
         EXPECT_FALSE(display.WindowExists(kTitle)) << "the window is gone";
     }
 
-    // Held for the whole test: while it is open, the X server cannot reset
-    // under glowpond (it does when its last client leaves).
-    const CX11Display display{kDisplayTimeoutMs};
+    const CHeldDisplay display;
     std::unique_ptr<CChildProcess> child;
     XWindowId window = 0;
     std::time_t firstSecond = 0;

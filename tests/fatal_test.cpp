@@ -3,7 +3,7 @@
 // through the real binaries.
 
 #include "tests/support/child_process.h"
-#include "tools/x11_display.h"
+#include "tests/support/held_display.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,9 @@ const std::string kNoDisplayMessage =
 
 TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
 {
-    // Held for the whole test, so that the X server cannot reset (as it does
-    // when its last client leaves) while a probe connects to it.
-    const CX11Display display(10000);
-    ASSERT_TRUE(display.Connected())
-        << display.Error()
-        << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
+    // While the probes connect to it.
+    const CHeldDisplay display;
+    ASSERT_TRUE(display.Reachable());
 
     const FatalCase cases[] = {
         {"no display", {GLOWPOND_BINARY}, kNoDisplay, "Error in CSDL::Init : ", kNoDisplayMessage},

@@ -1,5 +1,5 @@
 #include "framework/screen.h"
-#include "tools/x11_display.h"
+#include "tests/support/held_display.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         // SDL would take a refused connection for no display at all.
-        ASSERT_TRUE(display.Connected())
-            << display.Error()
-            << " (these tests open real windows: scripts/test.sh runs them on a virtual display)";
+        ASSERT_TRUE(display.Reachable());
         gScreen.Init(kTitle, kWidth, kHeight);
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     }
@@ -67,10 +65,7 @@ protected:
         return seen;
     }
 
-    // Connected before SDL connects, and held for the whole test: while it is
-    // open, the X server cannot reset under SDL (it does when its last client
-    // leaves, and refuses connections meanwhile).
-    const CX11Display display{10000};
+    const CHeldDisplay display;
     bool closed = false;
 };
 
