@@ -46,8 +46,7 @@ void RenderFieldNeon(CBalls balls, const CFieldStamps &stamps, const CPalette &p
     const CPalettePlanes planes = SplitPalette(palette);
     // With one alpha throughout (the demo's palette is opaque) that channel
     // needs no look-up.
-    const bool oneAlpha = std::ranges::all_of(
-        palette, [&](const CColor &colour) { return colour.a == palette[0].a; });
+    const bool oneAlpha = HasOneAlpha(palette);
     const uint8x16_t alpha = vdupq_n_u8(palette[0].a);
     alignas(16) uint8_t values[kRowValueBytes<16>];
     // The row's colours one channel at a time: each look-up pass keeps its

@@ -7,6 +7,7 @@
 #include "demo/field_stamps.h"
 #include "demo/palette.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -55,6 +56,14 @@ inline CPalettePlanes SplitPalette(const CPalette &palette)
         planes.channel[3][i] = palette[i].a;
     }
     return planes;
+}
+
+// Whether every entry has the same alpha (the demo's palette is opaque), so
+// that a kernel can fill that channel instead of looking it up.
+inline bool HasOneAlpha(const CPalette &palette)
+{
+    return std::ranges::all_of(palette,
+                               [&](const CColor &colour) { return colour.a == palette[0].a; });
 }
 
 void RenderFieldPortable(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,

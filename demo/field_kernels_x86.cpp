@@ -189,8 +189,7 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
 GLOWPOND_TARGET_AVX512VBMI void RenderFieldAvx512Vbmi(CBalls balls, const CFieldStamps &stamps,
                                                       const CPalette &palette, CColor *out)
 {
-    const bool oneAlpha = std::ranges::all_of(
-        palette, [&](const CColor &colour) { return colour.a == palette[0].a; });
+    const bool oneAlpha = HasOneAlpha(palette);
     if (oneAlpha)
         RenderAvx512<true>(balls, stamps, palette, out);
     else
