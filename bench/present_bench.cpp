@@ -10,6 +10,7 @@
 #include "framework/screen.h"
 #include "framework/sdl.h"
 #include "framework/system.h"
+#include "tools/x11_display.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace {
+
+// Each benchmark opens and closes its own window. Held from start-up to exit,
+// this connection keeps an X server started with its defaults from resetting,
+// and refusing connections, each time the last of those windows closes.
+const CX11Display kHeldDisplay(10000);
 
 // The demo's start-up, one window per benchmark run, closed again afterwards.
 class PresentBench : public benchmark::Fixture {
@@ -81,13 +87,16 @@ BENCHMARK_DEFINE_F(PresentBench, DemoFrame)(benchmark::State &state)
 
 // The timed part of the demo's loop as the loop sees it: the upload, the
 // present and the event drain run between frames, as in the demo, and disturb
-// the caches, but only the computation is timed. Beside it, the same loop with
-// the computation replaced by a copy of a frame computed beforehand: the
-// floor of what writing a frame's bytes costs in that loop.
+// the caches, but only the computation is timed. One run per path this CPU
+// can run (the argument is its place in AvailableFieldPaths, best first), so
+// that a machine with a wider path also measures the narrower ones in the
+// loop. Beside them, the same loop with the computation replaced by a copy of
+// a frame computed beforehand: the floor of what writing a frame's bytes costs
+// in that loop.
 BENCHMARK_DEFINE_F(PresentBench, LoopCompute)(benchmark::State &state)
 {
     const CFieldStamps stamps(balls);
-    const EFieldPath path = BestFieldPath();
+    const EFieldPath path = AvailableFieldPaths()[static_cast<size_t>(state.range(0))];
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         RenderFieldFast(path, balls, stamps, palette, gScreen.pixels);
@@ -119,7 +128,10 @@ BENCHMARK_REGISTER_F(PresentBench, Upload)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, CopyAndPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, Present)->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, DemoFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK_REGISTER_F(PresentBench, LoopCompute)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_REGISTER_F(PresentBench, LoopCompute)
+    ->DenseRange(0, static_cast<int64_t>(AvailableFieldPaths().size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_REGISTER_F(PresentBench, LoopCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "demo/field_stamps.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -67,24 +66,4 @@ bool CFieldStamps::BuiltFor(std::span<const CBall, kBallCount> balls) const
         if (balls[i].strength != strengths[i])
             return false;
     return true;
-}
-
-CFieldStamps::CRow CFieldStamps::Row(size_t ball, int32_t centerX, int32_t dy) const
-{
-    dy = std::abs(dy);
-    const size_t farRow = dy <= farReach[ball] ? ball * kFieldSize + static_cast<size_t>(dy)
-                                               : kBallCount * kFieldSize; // the zero row
-    // Nibble q of a far row is at bit 4 * (q % 2) of byte q / 2, and nibble
-    // kReach - centerX is column 0's; column px's is that one plus px.
-    const int32_t first = kReach - centerX;
-    const uint8_t *bytes = far.data() + farRow * kFarRowBytes + first / 2;
-    const int32_t phase = first % 2;
-    CRow row{bytes, bytes + phase, 4 * phase, 4 - 4 * phase, nullptr, 1, 0};
-    const CNearWindow &window = windows[ball];
-    if (dy <= window.reach) {
-        row.nearRow = near.data() + window.offset + static_cast<size_t>(dy) * window.rowBytes;
-        row.nearFirst = centerX - window.reach;
-        row.nearLast = centerX + window.reach;
-    }
-    return row;
 }

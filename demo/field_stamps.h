@@ -98,8 +98,28 @@ public:
     size_t Bytes() const { return far.size() + near.size(); }
 
     // Ball `ball`'s parts along the row dy pixels from its centre, which is on
-    // column centerX; both in 0 ... 599 (in magnitude for dy).
-    CRow Row(size_t ball, int32_t centerX, int32_t dy) const;
+    // column centerX; both in 0 ... 599 (in magnitude for dy). Inline: kernels
+    // call it for every ball and row, and a copy returned through memory would
+    // stall the loads that read it back.
+    CRow Row(size_t ball, int32_t centerX, int32_t dy) const
+    {
+        dy = dy < 0 ? -dy : dy;
+        const size_t farRow = dy <= farReach[ball] ? ball * kFieldSize + static_cast<size_t>(dy)
+                                                   : kBallCount * kFieldSize; // the zero row
+        // Nibble q of a far row is at bit 4 * (q % 2) of byte q / 2, and nibble
+        // kReach - centerX is column 0's; column px's is that one plus px.
+        const int32_t first = kReach - centerX;
+        const uint8_t *bytes = far.data() + farRow * kFarRowBytes + first / 2;
+        const int32_t phase = first % 2;
+        CRow row{bytes, bytes + phase, 4 * phase, 4 - 4 * phase, nullptr, 1, 0};
+        const CNearWindow &window = windows[ball];
+        if (dy <= window.reach) {
+            row.nearRow = near.data() + window.offset + static_cast<size_t>(dy) * window.rowBytes;
+            row.nearFirst = centerX - window.reach;
+            row.nearLast = centerX + window.reach;
+        }
+        return row;
+    }
 
 private:
     struct CNearWindow {
