@@ -34,6 +34,35 @@ inline void StoreColumn(CColor *pixels, ptrdiff_t first, ptrdiff_t count, ptrdif
         pixels[index] = color;
 }
 
+// Stores count pixels of a sloped line, from index on, one majorStride apart
+// and a minorStride further wherever err, raised by raise before each store,
+// reaches 0 (and is then lowered by lower).
+template <typename Err>
+void StoreSlopedRun(CColor *pixels, ptrdiff_t index, ptrdiff_t count, ptrdiff_t majorStride,
+                    ptrdiff_t minorStride, Err err, Err raise, Err lower, CColor color)
+{
+    // Two pixels a turn: with GCC 12 that draws draw_bench's lines of 600
+    // pixels about a third faster than one a turn. The last pixel needs no step.
+    for (; count >= 2; count -= 2) {
+        err += raise;
+        pixels[index] = color;
+        index += majorStride;
+        if (err >= 0) {
+            index += minorStride;
+            err -= lower;
+        }
+        err += raise;
+        pixels[index] = color;
+        index += majorStride;
+        if (err >= 0) {
+            index += minorStride;
+            err -= lower;
+        }
+    }
+    if (count > 0)
+        pixels[index] = color;
+}
+
 bool Inside(int64_t value, int64_t size)
 {
     return value >= 0 && value < size;
@@ -88,7 +117,7 @@ struct CSpan {
 CSpan StepsInside(int64_t start, int64_t step, int64_t last, int64_t size)
 {
     const int64_t first = step > 0 ? -start : start - (size - 1);
-    const int64_t end = (step > 0 ? size - start : start + 1);
+    const int64_t end = step > 0 ? size - start : start + 1;
     return {std::max<int64_t>(first, 0), std::min(end, last + 1)};
 }
 
@@ -188,8 +217,8 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color)
 
     // The pixels inside the buffer are those whose major coordinate lies inside
     // and whose count of minor steps, which never decreases along the line,
-    // lies between kFirst and kLast. Both conditions hold for a run of pixels,
-    // first .. end - 1.
+    // puts the minor coordinate inside. Both conditions hold for a run of
+    // pixels, first .. end - 1.
     const CSpan majorSpan = StepsInside(line.major1, line.majorStep, length, majorSize);
     const CSpan minorSpan = StepsInside(line.minor1, line.minorStep, rise, minorSize);
     if (majorSpan.first >= majorSpan.end || minorSpan.first >= minorSpan.end)
@@ -210,25 +239,26 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color)
     // It is raised before each store, which rounds the minor coordinate to
     // nearest with exact halves going toward (x2, y2). The minor step taken
     // after the last pixel is never used.
-    const uint64_t steps = line.Rise(static_cast<uint64_t>(first));
-    const uint64_t product = line.rise * static_cast<uint64_t>(first);
-    int64_t err = 2 * static_cast<int64_t>(product % line.length) - length -
-                  2 * length * static_cast<int64_t>(steps - product / line.length);
+    uint64_t steps = 0;
+    int64_t err = -length;
+    if (first > 0) {
+        const uint64_t product = line.rise * static_cast<uint64_t>(first);
+        steps = line.Rise(static_cast<uint64_t>(first));
+        err = 2 * static_cast<int64_t>(product % line.length) - length -
+              2 * length * static_cast<int64_t>(steps - product / line.length);
+    }
     const int64_t major = line.major1 + line.majorStep * first;
     const int64_t minor = line.minor1 + line.minorStep * static_cast<int64_t>(steps);
-    const ptrdiff_t xStep = 1;
-    const ptrdiff_t yStep = width;
-    const ptrdiff_t majorStride = (xMajor ? xStep : yStep) * line.majorStep;
-    const ptrdiff_t minorStride = (xMajor ? yStep : xStep) * line.minorStep;
-    ptrdiff_t index = xMajor ? minor * width + major : major * width + minor;
-    const int64_t raise = 2 * rise;
-    const int64_t lower = 2 * length;
-    for (int64_t count = end - first; count > 0; --count, index += majorStride) {
-        err += raise;
-        pixels[index] = color;
-        if (err >= 0) {
-            index += minorStride;
-            err -= lower;
-        }
-    }
+    const ptrdiff_t majorStride = (xMajor ? 1 : width) * line.majorStep;
+    const ptrdiff_t minorStride = (xMajor ? width : 1) * line.minorStep;
+    const ptrdiff_t index = xMajor ? minor * width + major : major * width + minor;
+    // err stays within 2 * length of 0: for lines shorter than 2^30 pixels, which
+    // all lines that begin and end near the buffer are, 32 bits hold it.
+    if (length < (int64_t{1} << 30))
+        StoreSlopedRun<int32_t>(pixels, index, end - first, majorStride, minorStride,
+                                static_cast<int32_t>(err), static_cast<int32_t>(2 * rise),
+                                static_cast<int32_t>(2 * length), color);
+    else
+        StoreSlopedRun<int64_t>(pixels, index, end - first, majorStride, minorStride, err, 2 * rise,
+                                2 * length, color);
 }
