@@ -399,8 +399,7 @@ std::vector<Point> WalkedShape(Shape shape, int32_t x1, int32_t y1, int32_t x2, 
     }
     std::ranges::sort(points,
                       [](Point a, Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
-    const auto [first, last] = std::ranges::unique(points);
-    points.erase(first, last);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
 }
 
