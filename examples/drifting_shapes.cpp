@@ -17,7 +17,7 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 360;
 constexpr float kSide = 120.0f;   // of the square, in pixels
-constexpr float kReach = 50.0f;   // how far past its corners the lines run, in half sides
+constexpr float kReach = 50.0f;   // the lines run 50 times as far from the centre as the corners
 constexpr uint32_t kFrameMs = 16; // about 60 frames a second
 
 const CColor kBackground(16, 24, 40, 255);
