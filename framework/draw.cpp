@@ -41,9 +41,9 @@ template <typename Err>
 void StoreSlopedRun(CColor *pixels, ptrdiff_t index, ptrdiff_t count, ptrdiff_t majorStride,
                     ptrdiff_t minorStride, Err err, Err raise, Err lower, CColor color)
 {
-    // Two pixels a turn: with GCC 12 that draws draw_bench's x-major lines of
-    // 600 pixels about a third faster than one a turn, and y-major ones as fast.
-    // The last pixel needs no step.
+    // Two pixels a turn: GCC 12 makes a faster loop of that than of one pixel a
+    // turn (by a fifth or more on draw_bench's lines of 600 pixels, measured on
+    // this project's machine). The last pixel needs no step.
     for (; count >= 2; count -= 2) {
         err += raise;
         pixels[index] = color;
