@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -66,6 +67,31 @@ void BM_FillRect(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 BENCHMARK(BM_FillRect);
+
+constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+
+// Arguments: x1, y1, x2, y2, mostly far outside the buffer. What a call costs
+// follows the pixels inside, not the length of the line.
+void BM_DrawLineClipped(benchmark::State &state)
+{
+    Buffer();
+    const auto x1 = static_cast<int32_t>(state.range(0));
+    const auto y1 = static_cast<int32_t>(state.range(1));
+    const auto x2 = static_cast<int32_t>(state.range(2));
+    const auto y2 = static_cast<int32_t>(state.range(3));
+    for (auto _ : state) {
+        DrawLine(x1, y1, x2, y2, kInk);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawLineClipped)
+    ->ArgNames({"x1", "y1", "x2", "y2"})
+    ->Args({-100000, -49850, 100000, 50150}) // x-major, 600 pixels inside
+    ->Args({-49850, -100000, 50150, 100000}) // y-major, 600 pixels inside
+    ->Args({kMin, kMin, kMax, kMax})         // the diagonal through the buffer
+    ->Args({kMin, kMax, kMax, kMin})         // passes it by
+    ->Args({kMin, 300, kMax, 300});          // horizontal, across it
 
 // The floor for FillRect: one contiguous fill of the same buffer.
 void BM_StdFill(benchmark::State &state)

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# example.sh: installs Glowpond into a fresh temporary prefix, builds examples/
+# against the installed package as a project of its own (warnings as errors),
+# runs the example on a virtual display until its window shows what it draws,
+# then closes it the way a window manager's close button does. Fails unless the
+# example ends with status 0 after drawing frames.
+#   GLOWPOND_BUILD names the build directory to install from (default build/release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${GLOWPOND_BUILD:-build/release}
+title="Glowpond framework example"
+ray="#FABE3C" # the colour of the example's lines, rgb(250, 190, 60)
+source scripts/lib.sh
+
+fail() {
+    echo "example.sh: FAILED: $*" >&2
+    [ -z "${example_pid:-}" ] || kill -KILL "$example_pid" 2>/dev/null || true
+    exit 1
+}
+
+# run_example WORK: on the current display, runs WORK/build/drifting_shapes
+# until a screenshot of the display shows its lines, closes its window and checks how it ended.
+run_example() {
+    local work=$1 deadline
+    "$work/build/drifting_shapes" >"$work/output" &
+    example_pid=$!
+    deadline=$((SECONDS + 60))
+    # The whole screen: asked for a window by a name it does not know yet,
+    # import waits for a mouse click instead. grep reads all of convert's output
+    # (no -q), or convert's broken pipe would fail the pipeline.
+    until timeout 10 import -window root "$work/shot.png" 2>/dev/null &&
+        convert "$work/shot.png" txt:- | grep "$ray" >/dev/null; do
+        kill -0 "$example_pid" 2>/dev/null || fail "the example ended before its window showed its lines"
+        [ "$SECONDS" -lt "$deadline" ] || fail "the screen did not show the example's lines in 60 s"
+        sleep 0.1
+    done
+    "$build/tools/close_request" "$title" 10000 || fail "could not ask the example to close"
+    deadline=$((SECONDS + 30))
+    while kill -0 "$example_pid" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the example did not end within 30 s of the close request"
+        sleep 0.05
+    done
+    local status=0
+    wait "$example_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the close request ended the example with status $status, not 0"
+    grep -qE '^drew [1-9][0-9]* frames$' "$work/output" ||
+        fail "the example's last words were not \"drew N frames\": $(cat "$work/output")"
+    echo "example.sh: the example $(cat "$work/output") and ended with status 0"
+}
+
+if [ -n "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    run_example "$1"
+    exit 0
+fi
+
+started=$SECONDS
+install_packages demo
+build_demo "$build" Release
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "installing $build into $work/prefix"
+[ -x "$work/prefix/bin/glowpond" ] || fail "the install has no bin/glowpond"
+# Only the prefix is offered: the example must find the installed package, not
+# this build tree.
+cmake -S examples -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null ||
+    fail "configuring examples/ against $work/prefix"
+grep -qx "GlowpondFramework_DIR:PATH=$work/prefix/.*" "$work/build/CMakeCache.txt" ||
+    fail "examples/ found GlowpondFramework somewhere else than in $work/prefix"
+cmake --build "$work/build" -j"$(nproc)" >/dev/null || fail "building examples/"
+
+# -noreset: the screenshots that wait for the window connect and leave before
+# the example has connected, and a server that reset whenever its last client
+# left would refuse the example's connection meanwhile.
+GLOWPOND_ON_DISPLAY=1 xvfb-run -a -s "-noreset -screen 0 640x480x24" "scripts/$(basename "$0")" "$work"
+echo "example.sh: installed, built against the package and ran in $((SECONDS - started)) s"
