@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -28,6 +29,18 @@ void PrintTo(EFieldPath path, std::ostream *os)
 }
 
 namespace {
+
+// The architecture the tests are built for.
+#if defined(__x86_64__)
+constexpr bool kX86_64 = true;
+#else
+constexpr bool kX86_64 = false;
+#endif
+#if defined(__aarch64__)
+constexpr bool kAarch64 = true;
+#else
+constexpr bool kAarch64 = false;
+#endif
 
 constexpr int32_t kWeakest = 4000 * 30;
 constexpr int32_t kStrongest = (12000 - 1 + 4000) * 30;
@@ -57,8 +70,15 @@ protected:
 
     void SetUp() override
     {
-        if (std::ranges::find(AvailableFieldPaths(), GetParam()) == AvailableFieldPaths().end())
-            GTEST_SKIP() << "this CPU cannot run the " << FieldPathName(GetParam()) << " path";
+        if (std::ranges::find(AvailableFieldPaths(), GetParam()) != AvailableFieldPaths().end())
+            return;
+#ifdef GLOWPOND_FAIL_SKIPPED_PATHS
+        GTEST_FAIL() << "this CPU cannot run the " << FieldPathName(GetParam())
+                     << " path, and this build (GLOWPOND_FAIL_SKIPPED_PATHS) must test every "
+                        "path it carries";
+#else
+        GTEST_SKIP() << "this CPU cannot run the " << FieldPathName(GetParam()) << " path";
+#endif
     }
 
     // Renders both ways and reports the first differing pixel, if any. The
@@ -239,44 +259,72 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
     }
 }
 
-#if defined(__x86_64__)
-// The CPU's flags as the kernel lists them in /proc/cpuinfo: a source apart
-// from the detection under test.
+// The CPU's flags as the kernel lists them in /proc/cpuinfo, space-separated
+// with a space at each end: a source apart from the detection under test.
 std::string CpuFlags()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
     for (std::string line; std::getline(cpuinfo, line);)
         if (line.starts_with("flags"))
-            return line + " ";
+            return line.substr(line.find(':') + 1) + " ";
     return "";
 }
-#endif
 
-// The demo runs BestFieldPath(): the widest path that this CPU has every
-// instruction set of.
-TEST(FieldPaths, BestIsTheWidestTheCpuCanRun)
+// Pixels per far read of the path where this build's architecture and, as
+// `flags` say, this CPU can run it; 0 where they cannot. The switch has no
+// default: a new path needs its answer here.
+int WidthHere(EFieldPath path, const std::string &flags)
 {
-    EFieldPath expected = EFieldPath::kPortable;
-#if defined(__x86_64__)
-    const std::string flags = CpuFlags();
-    if (flags.empty())
-        GTEST_SKIP() << "no /proc/cpuinfo to compare with";
     const auto has = [&](const char *flag) {
         return flags.find(std::string(" ") + flag + " ") != std::string::npos;
     };
-    if (has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni"))
-        expected = EFieldPath::kAvx512Vbmi;
-    else if (has("avx2"))
-        expected = EFieldPath::kAvx2;
-    else
-        expected = EFieldPath::kSse2;
-#elif defined(__aarch64__)
-    expected = EFieldPath::kNeon; // every aarch64 CPU has NEON
+    switch (path) {
+    case EFieldPath::kPortable:
+        return 1;
+    case EFieldPath::kSse2:
+        return kX86_64 ? 32 : 0; // every x86-64 CPU has SSE2
+    case EFieldPath::kAvx2:
+        return kX86_64 && has("avx2") ? 64 : 0;
+    case EFieldPath::kAvx512Vbmi:
+#ifdef GLOWPOND_EMULATE_AVX512
+        return kX86_64 ? 128 : 0; // emulated, for any x86-64 CPU
+#else
+        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni")
+                   ? 128
+                   : 0;
 #endif
-    EXPECT_EQ(BestFieldPath(), expected) << FieldPathName(BestFieldPath());
-    const auto paths = AvailableFieldPaths();
-    EXPECT_EQ(paths.front(), BestFieldPath());
-    EXPECT_EQ(paths.back(), EFieldPath::kPortable);
+    case EFieldPath::kNeon:
+        return kAarch64 ? 32 : 0; // every aarch64 CPU has NEON
+    }
+    return 0;
+}
+
+std::string Names(std::span<const EFieldPath> paths)
+{
+    std::string names;
+    for (const EFieldPath path : paths)
+        names += std::string(names.empty() ? "" : ", ") + FieldPathName(path);
+    return names;
+}
+
+// The demo runs BestFieldPath(): the widest path that this CPU has every
+// instruction set of.
+TEST(FieldPaths, TheCpuRunsWhatItsFlagsAllowWidestFirst)
+{
+    const std::string flags = CpuFlags();
+    if (kX86_64 && flags.empty())
+        GTEST_SKIP() << "no /proc/cpuinfo to compare with";
+    std::vector<EFieldPath> expected;
+    for (const EFieldPath path : FieldPaths())
+        if (WidthHere(path, flags) > 0)
+            expected.push_back(path);
+    std::ranges::stable_sort(expected, std::greater(),
+                             [&](EFieldPath path) { return WidthHere(path, flags); });
+    const auto available = AvailableFieldPaths();
+    EXPECT_TRUE(std::ranges::equal(available, expected))
+        << "expected " << Names(expected) << "; seen " << Names(available);
+    EXPECT_EQ(BestFieldPath(), available.front());
+    EXPECT_EQ(available.back(), EFieldPath::kPortable);
 }
 
 // Misuse ends the process with a message instead of drawing a wrong frame or
@@ -293,22 +341,27 @@ TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)
                  "stamps were built for balls of other strengths");
 }
 
-TEST(FieldPathsDeathTest, RefusesAPathTheCpuCannotRun)
+// Every path there is that this build lacks or this CPU cannot run: on any
+// machine, at least those of the other architecture.
+TEST(FieldPathsDeathTest, RefusesAPathItCannotRun)
 {
-    const auto available = AvailableFieldPaths();
-    const auto built = BuiltFieldPaths();
-    const auto missing = std::ranges::find_if(
-        built, [&](EFieldPath p) { return std::ranges::find(available, p) == available.end(); });
-    if (missing == built.end())
-        GTEST_SKIP() << "this CPU runs every path of this build";
     std::srand(3);
     const CBallArray balls{};
     const CFieldStamps stamps(balls);
     const CPalette palette = BuildPalette();
     std::vector<CColor> frame(kFieldSize * kFieldSize);
-    EXPECT_DEATH(RenderFieldFast(*missing, balls, stamps, palette, frame.data()),
-                 "this CPU cannot run the path asked for")
-        << FieldPathName(*missing);
+    const auto has = [](std::span<const EFieldPath> paths, EFieldPath path) {
+        return std::ranges::find(paths, path) != paths.end();
+    };
+    for (const EFieldPath path : FieldPaths()) {
+        if (has(AvailableFieldPaths(), path))
+            continue;
+        EXPECT_DEATH(RenderFieldFast(path, balls, stamps, palette, frame.data()),
+                     has(BuiltFieldPaths(), path)
+                         ? "this CPU cannot run the path asked for"
+                         : "this build has no kernel for the path asked for")
+            << FieldPathName(path);
+    }
 }
 
 } // namespace
