@@ -42,8 +42,8 @@ constexpr bool kAarch64 = true;
 constexpr bool kAarch64 = false;
 #endif
 
-constexpr int32_t kWeakest = 4000 * 30;
-constexpr int32_t kStrongest = (12000 - 1 + 4000) * 30;
+constexpr int32_t kWeakest = kWeakestBall;
+constexpr int32_t kStrongest = kStrongestBall;
 constexpr int32_t kMid = kFieldSize / 2 * kFixedOne;
 
 using CBalls = std::span<const CBall, kBallCount>;
@@ -146,6 +146,9 @@ const std::vector<CBallSet> kEdgeSets = {
      {At(kMid, kMid), At(kMid + kFixedOne, kMid), At(kMid, kMid + kFixedOne),
       At(kMid + 2 * kFixedOne, kMid + 2 * kFixedOne, kWeakest), At(kMid - 3 * kFixedOne, kMid),
       At(kMid + 128, kMid - 129, kWeakest)}},
+    {"the weakest and strongest strengths allowed",
+     {At(0, 0, kStrengthLimit), At(kMid, kMid, 1), At(kMaxCoord, kMid, kStrengthLimit),
+      At(kMid + kFixedOne, kMid, 1), At(kMid, kMaxCoord, 2), At(kMaxCoord, 0, kStrengthLimit - 1)}},
     {"in a line along a row and a column",
      {At(0, kMid), At(kMid, kMid), At(kMaxCoord, kMid), At(kMid, 0), At(kMid, kMaxCoord),
       At(kMid, kMid + 300, kWeakest)}},
@@ -221,30 +224,35 @@ INSTANTIATE_TEST_SUITE_P(Paths, FieldFastTest,
                          testing::ValuesIn(BuiltFieldPaths().begin(), BuiltFieldPaths().end()),
                          PathTestName);
 
-// Every column of every row of a stamp holds the ball's clamped term as its
-// two parts, read one column at a time: the layout that the kernels read a
-// vector at a time, against the plain field of that ball alone.
+// Every column of every row of each ball's stamp holds that ball's clamped
+// term as its two parts, read one column at a time: the layout that the
+// kernels read a vector at a time, against the plain field of that ball
+// alone. No two balls share a strength, so a row read from another ball's
+// parts shows.
 TEST(FieldStamps, PartsAddUpToTheTerm)
 {
     const struct {
         const char *name;
         CBall ball;
-    } cases[] = {
+    } cases[kBallCount] = {
         {"strongest, in a corner", At(0, 0)},
         {"weakest, at the opposite corner", At(kMaxCoord, kMaxCoord, kWeakest)},
-        {"on an odd column", At(301 * kFixedOne, kMid)},
-        {"on an even column", At(kMid, 17 * kFixedOne, kWeakest)},
+        {"on an odd column", At(301 * kFixedOne, kMid, kStrongest - kStrengthStep)},
+        {"on an even column", At(kMid, 17 * kFixedOne, kWeakest + kStrengthStep)},
         {"stronger than the demo makes", At(kMid, kMid, 1 << 22)},
+        {"the weakest allowed, no near part", At(kMid + 128, 20 * kFixedOne, 1)},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        CBallArray balls;
-        balls.fill(c.ball);
-        const CFieldStamps stamps(balls);
-        const std::span<const CBall> one(balls.data(), 1);
+    CBallArray balls;
+    for (size_t i = 0; i < kBallCount; ++i)
+        balls[i] = cases[i].ball;
+    const CFieldStamps stamps(balls);
+    for (size_t i = 0; i < kBallCount; ++i) {
+        SCOPED_TRACE("ball " + std::to_string(i) + ", " + cases[i].name);
+        const CBall &ball = balls[i];
+        const std::span<const CBall> one(&ball, 1);
         int wrong = 0;
         for (int32_t py = 0; py < kFieldSize; ++py) {
-            const CFieldStamps::CRow row = stamps.Row(0, c.ball.CenterX(), py - c.ball.CenterY());
+            const CFieldStamps::CRow row = stamps.Row(i, ball.CenterX(), py - ball.CenterY());
             for (int32_t px = 0; px < kFieldSize; ++px) {
                 const int32_t far = row.Far(px);
                 const int32_t near = row.Near(px);
@@ -256,6 +264,20 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
                                   << near << ", term " << term;
             }
         }
+    }
+}
+
+// A ball's strength can change after it is made; stamps for one that is not
+// allowed are refused, not built.
+TEST(FieldStampsDeathTest, RefuseAStrengthThatIsNotAllowed)
+{
+    for (const int32_t strength : {0, -5, kStrengthLimit + 1}) {
+        CBallArray balls;
+        balls.fill(At(kMid, kMid));
+        balls[3].strength = strength;
+        EXPECT_DEATH(CFieldStamps{balls}, "CFieldStamps: strength " + std::to_string(strength) +
+                                              " is outside 1 \\.\\.\\. " +
+                                              std::to_string(kStrengthLimit));
     }
 }
 
