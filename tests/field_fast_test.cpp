@@ -240,7 +240,7 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
         {"on an odd column", At(301 * kFixedOne, kMid, kStrongest - kStrengthStep)},
         {"on an even column", At(kMid, 17 * kFixedOne, kWeakest + kStrengthStep)},
         {"stronger than the demo makes", At(kMid, kMid, 1 << 22)},
-        {"the weakest allowed, no near part", At(kMid + 128, 20 * kFixedOne, 1)},
+        {"the weakest allowed", At(kMid + 128, 20 * kFixedOne, 1)},
     };
     CBallArray balls;
     for (size_t i = 0; i < kBallCount; ++i)
