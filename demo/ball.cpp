@@ -2,6 +2,7 @@
 
 #include "demo/field.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -20,7 +21,13 @@ CBall::CBall()
     y = (std::rand() % kFieldSize) * kFixedOne;
     vx = RandomVelocity();
     vy = RandomVelocity();
-    strength = (std::rand() % 12000 + 4000) * 30;
+    strength = (std::rand() % kStrengthSteps + kFirstStrengthStep) * kStrengthStep;
+}
+
+void RefuseStrength(const char *who, int32_t strength)
+{
+    std::fprintf(stderr, "%s: strength %d is outside 1 ... %d\n", who, strength, kStrengthLimit);
+    std::abort();
 }
 
 void CBall::Move()

@@ -6,6 +6,28 @@
 constexpr int32_t kFixedShift = 8;
 constexpr int32_t kFixedOne = 1 << kFixedShift; // units per pixel
 
+// Strengths, in squared pixels. The demo draws each as
+// (rand() % kStrengthSteps + kFirstStrengthStep) * kStrengthStep, from
+// kWeakestBall to kStrongestBall.
+constexpr int32_t kStrengthStep = 30;
+constexpr int32_t kStrengthSteps = 12000;
+constexpr int32_t kFirstStrengthStep = 4000;
+constexpr int32_t kWeakestBall = kFirstStrengthStep * kStrengthStep;
+constexpr int32_t kStrongestBall = (kFirstStrengthStep + kStrengthSteps - 1) * kStrengthStep;
+// What any ball may have, the demo's or a test's: 1 ... kStrengthLimit. Zero
+// or less would give terms that are not positive, down to negative palette
+// indices; six terms of the largest must still fit a 32-bit sum (field.h).
+constexpr int32_t kStrengthLimit = 1 << 24;
+static_assert(kWeakestBall >= 1 && kStrongestBall <= kStrengthLimit);
+
+constexpr bool StrengthAllowed(int32_t strength)
+{
+    return strength >= 1 && strength <= kStrengthLimit;
+}
+
+// Prints that `strength` is not allowed, naming `who`, and ends the process.
+[[noreturn]] void RefuseStrength(const char *who, int32_t strength);
+
 // One metaball.
 class CBall {
 public:
@@ -17,9 +39,13 @@ public:
 
     // Draws x, y, vx, vy and strength from rand(), five calls in that order.
     CBall();
+    // A strength that is not allowed ends the process with a message (and is
+    // an error when the ball is a constant).
     constexpr CBall(int32_t x_, int32_t y_, int32_t vx_, int32_t vy_, int32_t strength_)
         : x(x_), y(y_), vx(vx_), vy(vy_), strength(strength_)
     {
+        if (!StrengthAllowed(strength))
+            RefuseStrength("CBall", strength);
     }
 
     // One frame of motion; a ball that would cross an edge stops on it and turns.

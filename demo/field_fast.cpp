@@ -1,4 +1,5 @@
-// Which fast field path this CPU runs, and the checked way into it.
+// The table of fast field paths, which this CPU runs, and the checked way into
+// them.
 
 #include "demo/field_fast.h"
 
@@ -11,34 +12,101 @@
 
 namespace {
 
-constexpr EFieldPath kBuiltPaths[] = {
-    EFieldPath::kPortable,
-#ifdef GLOWPOND_KERNELS_X86_64
-    EFieldPath::kSse2,     EFieldPath::kAvx2, EFieldPath::kAvx512Vbmi,
-#endif
-#ifdef GLOWPOND_KERNELS_AARCH64
-    EFieldPath::kNeon,
-#endif
+struct CPathRow {
+    EFieldPath path;
+    const char *name;
+    bool (*cpuRuns)();    // whether this CPU and its operating system run the kernel
+    CFieldKernel *kernel; // null, and so is cpuRuns, where this build lacks the path
 };
 
-std::vector<EFieldPath> DetectPaths()
+bool AnyCpu()
+{
+    return true;
+}
+
+#ifdef GLOWPOND_KERNELS_X86_64
+// These checks also ask whether the operating system saves the wide
+// registers, not only whether the CPU has them.
+bool CpuRunsAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool CpuRunsAvx512Vbmi()
+{
+#ifdef GLOWPOND_EMULATE_AVX512
+    return true; // the kernel is SIMDe's portable code here (demo/avx512_intrinsics.h)
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni");
+#endif
+}
+#define GLOWPOND_X86_64(what) what
+#else
+#define GLOWPOND_X86_64(what) nullptr
+#endif
+
+#ifdef GLOWPOND_KERNELS_AARCH64
+#define GLOWPOND_AARCH64(what) what
+#else
+#define GLOWPOND_AARCH64(what) nullptr
+#endif
+
+// Every path, best first: the demo runs the first one that this build carries
+// and this CPU can run.
+constexpr CPathRow kPaths[] = {
+    {EFieldPath::kAvx512Vbmi, "avx512vbmi", GLOWPOND_X86_64(CpuRunsAvx512Vbmi),
+     GLOWPOND_X86_64(RenderFieldAvx512Vbmi)},
+    {EFieldPath::kAvx2, "avx2", GLOWPOND_X86_64(CpuRunsAvx2), GLOWPOND_X86_64(RenderFieldAvx2)},
+    // Every x86-64 CPU has SSE2, and every aarch64 CPU has NEON.
+    {EFieldPath::kSse2, "sse2", GLOWPOND_X86_64(AnyCpu), GLOWPOND_X86_64(RenderFieldSse2)},
+    {EFieldPath::kNeon, "neon", GLOWPOND_AARCH64(AnyCpu), GLOWPOND_AARCH64(RenderFieldNeon)},
+    {EFieldPath::kPortable, "portable", AnyCpu, RenderFieldPortable},
+};
+
+// Whether `path` is one of EFieldPath's values. The switch has no default, so
+// that the compiler flags a path added to EFieldPath and not here; the
+// static_assert below then asks for its row.
+constexpr bool IsPath(EFieldPath path)
+{
+    switch (path) {
+    case EFieldPath::kPortable:
+    case EFieldPath::kSse2:
+    case EFieldPath::kAvx2:
+    case EFieldPath::kAvx512Vbmi:
+    case EFieldPath::kNeon:
+        return true;
+    }
+    return false;
+}
+
+constexpr bool OneRowPerPath()
+{
+    for (int value = 0; value <= UINT8_MAX; ++value) {
+        const auto path = static_cast<EFieldPath>(value);
+        const auto rows = std::ranges::count(kPaths, path, &CPathRow::path);
+        if (rows != (IsPath(path) ? 1 : 0))
+            return false;
+    }
+    return true;
+}
+static_assert(OneRowPerPath(), "each path has one row in kPaths");
+static_assert(kPaths[std::size(kPaths) - 1].path == EFieldPath::kPortable,
+              "the portable path, which every CPU runs, comes last");
+
+const CPathRow &RowOf(EFieldPath path)
+{
+    return *std::ranges::find(kPaths, path, &CPathRow::path);
+}
+
+std::vector<EFieldPath> PathsWhere(bool (*keep)(const CPathRow &))
 {
     std::vector<EFieldPath> paths;
-#ifdef GLOWPOND_KERNELS_X86_64
-    // These checks also ask whether the operating system saves the wide
-    // registers, not only whether the CPU has them.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni"))
-        paths.push_back(EFieldPath::kAvx512Vbmi);
-    if (__builtin_cpu_supports("avx2"))
-        paths.push_back(EFieldPath::kAvx2);
-    paths.push_back(EFieldPath::kSse2); // every x86-64 CPU has it
-#endif
-#ifdef GLOWPOND_KERNELS_AARCH64
-    paths.push_back(EFieldPath::kNeon); // every aarch64 CPU has it
-#endif
-    paths.push_back(EFieldPath::kPortable);
+    for (const CPathRow &row : kPaths)
+        if (keep(row))
+            paths.push_back(row.path);
     return paths;
 }
 
@@ -52,29 +120,26 @@ std::vector<EFieldPath> DetectPaths()
 
 const char *FieldPathName(EFieldPath path)
 {
-    switch (path) {
-    case EFieldPath::kPortable:
-        return "portable";
-    case EFieldPath::kSse2:
-        return "sse2";
-    case EFieldPath::kAvx2:
-        return "avx2";
-    case EFieldPath::kAvx512Vbmi:
-        return "avx512vbmi";
-    case EFieldPath::kNeon:
-        return "neon";
-    }
-    return "unknown";
+    return RowOf(path).name;
+}
+
+std::span<const EFieldPath> FieldPaths()
+{
+    static const std::vector<EFieldPath> paths = PathsWhere([](const CPathRow &) { return true; });
+    return paths;
 }
 
 std::span<const EFieldPath> BuiltFieldPaths()
 {
-    return kBuiltPaths;
+    static const std::vector<EFieldPath> paths =
+        PathsWhere([](const CPathRow &row) { return row.kernel != nullptr; });
+    return paths;
 }
 
 std::span<const EFieldPath> AvailableFieldPaths()
 {
-    static const std::vector<EFieldPath> paths = DetectPaths();
+    static const std::vector<EFieldPath> paths =
+        PathsWhere([](const CPathRow &row) { return row.kernel != nullptr && row.cpuRuns(); });
     return paths;
 }
 
@@ -86,25 +151,13 @@ EFieldPath BestFieldPath()
 void RenderFieldFast(EFieldPath path, std::span<const CBall, kBallCount> balls,
                      const CFieldStamps &stamps, const CPalette &palette, CColor *out)
 {
-    // Both checks are a handful of comparisons per frame, so every build makes them.
+    // The checks are a handful of comparisons per frame, so every build makes them.
     if (!stamps.BuiltFor(balls))
         Misuse("the stamps were built for balls of other strengths");
+    const CPathRow &row = RowOf(path);
+    if (row.kernel == nullptr)
+        Misuse("this build has no kernel for the path asked for");
     if (std::ranges::find(AvailableFieldPaths(), path) == AvailableFieldPaths().end())
         Misuse("this CPU cannot run the path asked for");
-    switch (path) {
-#ifdef GLOWPOND_KERNELS_X86_64
-    case EFieldPath::kAvx512Vbmi:
-        return RenderFieldAvx512Vbmi(balls, stamps, palette, out);
-    case EFieldPath::kAvx2:
-        return RenderFieldAvx2(balls, stamps, palette, out);
-    case EFieldPath::kSse2:
-        return RenderFieldSse2(balls, stamps, palette, out);
-#endif
-#ifdef GLOWPOND_KERNELS_AARCH64
-    case EFieldPath::kNeon:
-        return RenderFieldNeon(balls, stamps, palette, out);
-#endif
-    default:
-        return RenderFieldPortable(balls, stamps, palette, out);
-    }
+    row.kernel(balls, stamps, palette, out);
 }

@@ -1,6 +1,7 @@
 // The AVX-512 VBMI kernel of the fast field pass, compiled for its own
 // instruction set through a target attribute; the dispatcher calls it only
-// after the CPU has reported its features.
+// after the CPU has reported its features. demo/avx512_intrinsics.h says how
+// a build of its own runs it on any x86-64 CPU.
 
 #include "demo/field_kernels.h"
 
@@ -8,11 +9,9 @@
 
 #include "demo/field_row_values.h"
 
-#include <immintrin.h>
+#include "demo/avx512_intrinsics.h"
 
 #include <array>
-
-#define GLOWPOND_TARGET_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni")))
 
 namespace {
 

@@ -66,6 +66,10 @@ inline bool HasOneAlpha(const CPalette &palette)
                                [&](const CColor &colour) { return colour.a == palette[0].a; });
 }
 
+// Every kernel has this type (field_fast.cpp's table of paths holds them).
+using CFieldKernel = void(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
+                          CColor *out);
+
 void RenderFieldPortable(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
                          CColor *out);
 

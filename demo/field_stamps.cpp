@@ -21,6 +21,8 @@ CFieldStamps::CFieldStamps(std::span<const CBall, kBallCount> balls)
     size_t nearBytes = 0;
     for (size_t i = 0; i < kBallCount; ++i) {
         const int32_t strength = balls[i].strength;
+        if (!StrengthAllowed(strength)) // possible: a ball's fields are its own to change
+            RefuseStrength("CFieldStamps", strength);
         strengths[i] = strength;
         // strength / d2 >= 1 needs d2 <= strength; >= kFarLevel + 1 needs
         // d2 <= strength / (kFarLevel + 1).

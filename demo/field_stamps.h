@@ -30,6 +30,9 @@ class CFieldStamps {
 public:
     static constexpr int32_t kReach = kFieldSize - 1; // largest |dx| or |dy|
     static constexpr int32_t kFarLevel = 15;          // largest far part
+    static_assert(kFarLevel <= 0xF, "a far part is a nibble");
+    static_assert(kBallCount * kFarLevel <= UINT8_MAX, "six far parts add up in a byte, unclamped");
+    static_assert(kMaxFieldValue - kFarLevel <= UINT8_MAX, "a near part is a byte");
     // Bytes per far row: offsets dx = -599 ... 599 as nibbles take 600, and
     // zeros fill the rest, so that vector reads near the row's end stay in it.
     static constexpr size_t kFarRowBytes = 640;
@@ -91,6 +94,8 @@ public:
         }
     };
 
+    // A ball whose strength is not allowed (StrengthAllowed) ends the process
+    // with a message.
     explicit CFieldStamps(std::span<const CBall, kBallCount> balls);
 
     // Whether these balls have the strengths the stamps were built for.

@@ -101,6 +101,14 @@ void CSDL::RenderPresent(SDL_Renderer *renderer)
     SDL_RenderPresent(renderer);
 }
 
+SDL_RendererInfo CSDL::GetRendererInfo(SDL_Renderer *renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) < 0)
+        Fail("CSDL::GetRendererInfo");
+    return info;
+}
+
 SDL_Texture *CSDL::CreateTexture(SDL_Renderer *renderer, uint32_t format, int access, int w, int h)
 {
     SDL_Texture *texture = SDL_CreateTexture(renderer, format, access, w, h);

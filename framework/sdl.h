@@ -24,6 +24,8 @@ public:
     void RenderCopy(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_Rect *srcrect,
                     const SDL_Rect *dstrect);
     void RenderPresent(SDL_Renderer *renderer);
+    // The renderer's name, flags, texture formats and largest texture size.
+    SDL_RendererInfo GetRendererInfo(SDL_Renderer *renderer);
 
     SDL_Texture *CreateTexture(SDL_Renderer *renderer, uint32_t format, int access, int w, int h);
     void UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch);

@@ -7,6 +7,8 @@
 #          (scripts/test.sh, bench.sh, memcheck.sh)
 #   plot   the demo's, plus gnuplot (scripts/plot.sh)
 #   clang  the Clang compiler, which CI builds with too
+#   simde  SIMDe, the header-only library that emulates the AVX-512 kernel's
+#          instructions (scripts/test-avx512-emulated.sh)
 #   aarch64  the aarch64 cross compiler, qemu's user-mode emulation and the
 #          arm64 libraries the build links (scripts/test-aarch64.sh); adds
 #          dpkg's arm64 architecture first
@@ -25,11 +27,12 @@ for group in "${@:-demo}"; do
         test) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind) ;;
         plot) packages+=("${demo[@]}" gnuplot-nox) ;;
         clang) packages+=(clang) ;;
+        simde) packages+=(libsimde-dev) ;;
         # libgl1-mesa-dri:arm64 lets the emulated SDL render.
         aarch64) packages+=(cmake make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
                             libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64
                             libbenchmark-dev:arm64 libgl1-mesa-dri:arm64) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, aarch64)" >&2; exit 2 ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64)" >&2; exit 2 ;;
     esac
 done
 

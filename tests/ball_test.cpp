@@ -80,7 +80,7 @@ TEST(BallConstruction, SixBallsTakeThirtyRandValuesInFieldOrder)
         EXPECT_EQ(balls[i].y, r[1] % 600 * 256);
         EXPECT_EQ(balls[i].vx, (r[2] % 61 - 30) * 256 / 20);
         EXPECT_EQ(balls[i].vy, (r[3] % 61 - 30) * 256 / 20);
-        EXPECT_EQ(balls[i].strength, (r[4] % 12000 + 4000) * 30);
+        EXPECT_EQ(balls[i].strength, (r[4] % kStrengthSteps + kFirstStrengthStep) * kStrengthStep);
     }
     delete[] balls;
 }
@@ -98,8 +98,8 @@ TEST(BallConstruction, ValuesStayInTheirRanges)
             ASSERT_LE(ball.x, kMaxCoord);
             ASSERT_GE(ball.y, 0);
             ASSERT_LE(ball.y, kMaxCoord);
-            ASSERT_GE(ball.strength, 4000 * 30);
-            ASSERT_LE(ball.strength, 15999 * 30);
+            ASSERT_GE(ball.strength, kWeakestBall);
+            ASSERT_LE(ball.strength, kStrongestBall);
             velocities.insert(ball.vx);
             velocities.insert(ball.vy);
         }
@@ -112,6 +112,20 @@ TEST(BallConstruction, ValuesStayInTheirRanges)
     EXPECT_TRUE(velocities.contains(-12));
     for (const int32_t v : velocities)
         EXPECT_TRUE(velocities.contains(-v)) << v << " has no opposite";
+}
+
+// A strength that is not allowed would reach the palette with a negative index
+// or overflow the field's sum: it is refused where the ball is made.
+TEST(BallDeathTest, RefusesAStrengthThatIsNotAllowed)
+{
+    for (const int32_t strength : {0, -1, kStrengthLimit + 1, INT32_MIN}) {
+        SCOPED_TRACE("strength " + std::to_string(strength));
+        EXPECT_DEATH(CBall(0, 0, 0, 0, strength), "CBall: strength " + std::to_string(strength) +
+                                                      " is outside 1 \\.\\.\\. " +
+                                                      std::to_string(kStrengthLimit));
+    }
+    for (const int32_t strength : {1, kStrengthLimit})
+        EXPECT_EQ(CBall(0, 0, 0, 0, strength).strength, strength);
 }
 
 } // namespace

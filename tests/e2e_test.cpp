@@ -16,7 +16,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <regex>
+#include <string>
 #include <sys/wait.h>
 #include <vector>
 
@@ -95,62 +97,106 @@ TEST_F(Glowpond, OpensTheTitledWindowAtItsSize)
     EXPECT_EQ(height, 600);
 }
 
-TEST_F(Glowpond, CloseRequestEndsWithStatusZero)
+// The ways to end a run: each must end it after the frame in flight, with
+// status 0.
+struct CEnding {
+    const char *name;
+    // Sends the request; false if it could not be sent.
+    bool (*request)(const CHeldDisplay &display, XWindowId window, const CChildProcess &child);
+};
+
+const CEnding kEndings[] = {
+    {"CloseRequest", [](const CHeldDisplay &display, XWindowId window,
+                        const CChildProcess &) { return display.SendCloseRequest(window); }},
+    {"Sigterm",
+     [](const CHeldDisplay &, XWindowId, const CChildProcess &child) {
+         child.Signal(SIGTERM);
+         return true;
+     }},
+    {"Sigint",
+     [](const CHeldDisplay &, XWindowId, const CChildProcess &child) {
+         child.Signal(SIGINT);
+         return true;
+     }},
+};
+
+// Test names and ctest's list show the ending by name.
+void PrintTo(const CEnding &ending, std::ostream *os)
 {
-    ExpectCleanEnd([&] { ASSERT_TRUE(display.SendCloseRequest(window)); });
+    *os << ending.name;
 }
 
-TEST_F(Glowpond, TerminationSignalsEndWithStatusZero)
+class GlowpondEnding : public Glowpond, public testing::WithParamInterface<CEnding> {};
+
+TEST_P(GlowpondEnding, EndsWithStatusZero)
 {
-    ExpectCleanEnd([&] { child->Signal(SIGTERM); });
+    ExpectCleanEnd(
+        [&] { ASSERT_TRUE(GetParam().request(display, window, *child)) << GetParam().name; });
 }
 
-TEST_F(Glowpond, InterruptEndsWithStatusZero)
-{
-    ExpectCleanEnd([&] { child->Signal(SIGINT); });
-}
+INSTANTIATE_TEST_SUITE_P(Requests, GlowpondEnding, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<CEnding> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // The balls are seeded from the clock, so the seed is one of the seconds around
-// the start. With the process stopped, the window shows one of its last frames:
-// exactly one (seed, frame) pair must reproduce every pixel.
+// the start. Once the process is stopped and the window has settled, it shows
+// one of the last frames computed: some (seed, frame) pair among those seconds
+// and the last few frames printed must reproduce every pixel.
 TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
 {
+    constexpr int kSettleAttempts = 50;
+    constexpr int kSettleStepMs = 100;
     ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 30));
     child->Signal(SIGSTOP);
-    std::vector<uint32_t> shown;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        child->ReadAvailable(100);
-        shown = display.ReadWindowPixels(window, kFieldSize, kFieldSize);
+    // What the stopped process had sent may still be on its way to the X
+    // server: read the window until two reads in a row agree. Each step also
+    // takes in what it printed before it stopped.
+    std::vector<uint32_t> shown = display.ReadWindowPixels(window, kFieldSize, kFieldSize);
+    bool settled = false;
+    for (int attempt = 0; attempt < kSettleAttempts && !settled; ++attempt) {
+        for (size_t before = SIZE_MAX; child->Output().size() != before;) {
+            before = child->Output().size();
+            child->ReadAvailable(kSettleStepMs);
+        }
+        std::vector<uint32_t> again = display.ReadWindowPixels(window, kFieldSize, kFieldSize);
+        settled = !again.empty() && again == shown;
+        shown = std::move(again);
     }
     const size_t printed = child->Lines().size();
     child->Signal(SIGCONT);
+    ASSERT_TRUE(settled) << "the window of the stopped glowpond still changed after "
+                         << kSettleAttempts * kSettleStepMs << " ms, or could not be read";
     ASSERT_EQ(shown.size(), static_cast<size_t>(kFieldSize * kFieldSize));
 
     const CPalette palette = BuildPalette();
     std::vector<CColor> frame(kFieldSize * kFieldSize);
-    bool matched = false;
-    for (std::time_t seed = firstSecond; seed <= lastSecond && !matched; ++seed) {
+    // A frame's line is printed just before it is shown, so with n lines out
+    // the window holds the frame after n - 1 moves, or one a little older if
+    // the last picture had not reached the X server when the process stopped.
+    const size_t newest = printed - 1;
+    const size_t oldest = printed >= 3 ? printed - 3 : 0;
+    std::string match;
+    for (std::time_t seed = firstSecond; seed <= lastSecond && match.empty(); ++seed) {
         std::srand(static_cast<unsigned>(seed));
         std::vector<CBall> balls(kBallCount);
-        // A frame's line is printed just before it is shown, so with n lines out
-        // the window holds the frame after n - 1 moves, or one a little older
-        // if the last picture had not reached the X server yet.
-        const size_t newest = printed - 1;
-        const size_t oldest = printed >= 3 ? printed - 3 : 0;
-        for (size_t moves = 0; moves <= newest && !matched; ++moves) {
+        for (size_t moves = 0; moves <= newest && match.empty(); ++moves) {
             if (moves >= oldest) {
                 RenderFieldReference(balls, palette, frame.data());
-                matched = std::equal(
-                    shown.begin(), shown.end(), frame.begin(),
-                    [](uint32_t seen, CColor c) { return seen == (c.Packed() & 0xFFFFFFu); });
+                if (std::equal(
+                        shown.begin(), shown.end(), frame.begin(),
+                        [](uint32_t seen, CColor c) { return seen == (c.Packed() & 0xFFFFFFu); }))
+                    match =
+                        "seed " + std::to_string(seed) + ", " + std::to_string(moves) + " moves";
             }
             for (CBall &ball : balls)
                 ball.Move();
         }
     }
-    EXPECT_TRUE(matched) << "the window shows no frame of seeds " << firstSecond << " to "
-                         << lastSecond << " near frame " << printed;
-    ExpectCleanEnd([&] { display.SendCloseRequest(window); });
+    EXPECT_FALSE(match.empty()) << "the window shows no frame of seeds " << firstSecond << " to "
+                                << lastSecond << " after " << oldest << " to " << newest
+                                << " moves";
+    ExpectCleanEnd([&] { ASSERT_TRUE(display.SendCloseRequest(window)); });
 }
 
 // Without a display glowpond will not fall back to a video driver that shows

@@ -1,6 +1,8 @@
 // Drives the framework into SDL failures that the demo itself cannot reach.
 //   fatal_probe window      a window wider than SDL allows
-//   fatal_probe texture     a texture wider than any renderer allows
+//   fatal_probe texture-limit  prints the renderer's largest texture size,
+//                              "WIDTHxHEIGHT" (0x0 for none), and exits 0
+//   fatal_probe texture     a texture one pixel wider than the renderer allows
 //   fatal_probe draw-color  a screen cleared before Init: it has no renderer yet
 //   fatal_probe clear       a renderer cleared before Init created it
 //   fatal_probe update      a texture updated before CreateBuffer created it
@@ -9,6 +11,7 @@
 #include "framework/screen.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -18,11 +21,21 @@ void Window()
     gScreen.Init("Fatal probe", 20000, 16);
 }
 
+void TextureLimit()
+{
+    gScreen.Init("Fatal probe", 64, 64);
+    const SDL_RendererInfo info = gSDL.GetRendererInfo(gScreen.renderer);
+    std::printf("%dx%d\n", info.max_texture_width, info.max_texture_height);
+    gScreen.Close();
+    std::exit(0);
+}
+
 void Texture()
 {
     gScreen.Init("Fatal probe", 64, 64);
+    const SDL_RendererInfo info = gSDL.GetRendererInfo(gScreen.renderer);
     gSDL.CreateTexture(gScreen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                       1 << 20, 16);
+                       info.max_texture_width + 1, 16);
 }
 
 void DrawColor()
@@ -60,8 +73,10 @@ int main(int argc, char *argv[])
         const char *name;
         void (*run)();
     } probes[] = {
-        {"window", Window}, {"texture", Texture}, {"draw-color", DrawColor},
-        {"clear", Clear},   {"update", Update},   {"copy", Copy},
+        {"window", Window},   {"texture-limit", TextureLimit},
+        {"texture", Texture}, {"draw-color", DrawColor},
+        {"clear", Clear},     {"update", Update},
+        {"copy", Copy},
     };
     for (const auto &probe : probes) {
         if (argc == 2 && std::strcmp(argv[1], probe.name) == 0) {
@@ -71,6 +86,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    std::fprintf(stderr, "usage: fatal_probe window|texture|draw-color|clear|update|copy\n");
+    std::fprintf(stderr,
+                 "usage: fatal_probe window|texture-limit|texture|draw-color|clear|update|copy\n");
     return 2;
 }

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -19,27 +24,66 @@ struct FatalCase {
     std::string message; // SDL's own text, or the facade's when there is no display
 };
 
-// No display for SDL to find: neither variable set, or one that names a
-// display nobody serves.
+// No display for SDL to find: neither variable set.
 const std::vector<std::string> kNoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-const std::vector<std::string> kUnreachableDisplay{"DISPLAY=:4095", "WAYLAND_DISPLAY",
-                                                   "SDL_VIDEODRIVER"};
 const std::string kNoDisplayMessage =
     "No display found: neither DISPLAY nor WAYLAND_DISPLAY names one that accepts a "
     "connection. Run the program in a desktop session, or under xvfb-run for a virtual "
     "display.";
+
+bool Exists(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// A local X display number that no server on this machine serves: no socket,
+// neither in /tmp/.X11-unix nor in the abstract namespace where Linux servers
+// also listen, and no lock file. Searched from the top, far from the numbers
+// that xvfb-run -a and desktops take (99 and up, 0 and up).
+std::string UnservedDisplay()
+{
+    std::ifstream unixSockets("/proc/net/unix");
+    const std::string listening((std::istreambuf_iterator<char>(unixSockets)),
+                                std::istreambuf_iterator<char>());
+    for (int number = 4095; number > 0; --number) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (Exists(socket) || Exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+            listening.find("@" + socket + "\n") != std::string::npos)
+            continue;
+        return ":" + std::to_string(number);
+    }
+    return "";
+}
+
+// The largest texture this display's renderer takes, "WIDTHxHEIGHT", as the
+// renderer itself reports it.
+std::string TextureLimit()
+{
+    const CRunResult result = RunToEnd({FATAL_PROBE_BINARY, "texture-limit"});
+    if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0 || result.output.empty())
+        return "";
+    return result.output.substr(0, result.output.size() - 1);
+}
 
 TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
 {
     // While the probes connect to it.
     const CHeldDisplay display;
     ASSERT_TRUE(display.Reachable());
+    const std::string unserved = UnservedDisplay();
+    ASSERT_FALSE(unserved.empty()) << "every display number from :1 to :4095 has a socket or lock";
+    // SDL refuses a texture beyond the renderer's limit with a line of its own
+    // that names the limit, whatever the renderer and its limit are.
+    const std::string limit = TextureLimit();
+    ASSERT_TRUE(std::regex_match(limit, std::regex("[1-9][0-9]*x[1-9][0-9]*")))
+        << "the renderer's largest texture, from fatal_probe texture-limit: '" << limit << "'";
 
     const FatalCase cases[] = {
         {"no display", {GLOWPOND_BINARY}, kNoDisplay, "Error in CSDL::Init : ", kNoDisplayMessage},
         {"a display that cannot be reached",
          {GLOWPOND_BINARY},
-         kUnreachableDisplay,
+         {"DISPLAY=" + unserved, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
          "Error in CSDL::Init : ",
          kNoDisplayMessage},
         {"unknown video driver",
@@ -57,13 +101,11 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
          {"SDL_VIDEODRIVER=dummy"},
          "Error in CSDL::CreateRenderer : ",
          "Couldn't find matching render driver"},
-        // The limit is the GL renderer's; this is llvmpipe's, which the virtual
-        // display provides.
-        {"texture larger than the renderer allows",
+        {"texture wider than the renderer allows",
          {FATAL_PROBE_BINARY, "texture"},
          {},
          "Error in CSDL::CreateTexture : ",
-         "Texture dimensions are limited to 16384x16384"},
+         "Texture dimensions are limited to " + limit},
         {"screen cleared before it has a renderer",
          {FATAL_PROBE_BINARY, "draw-color"},
          {},

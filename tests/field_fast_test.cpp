@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -29,8 +30,20 @@ void PrintTo(EFieldPath path, std::ostream *os)
 
 namespace {
 
-constexpr int32_t kWeakest = 4000 * 30;
-constexpr int32_t kStrongest = (12000 - 1 + 4000) * 30;
+// The architecture the tests are built for.
+#if defined(__x86_64__)
+constexpr bool kX86_64 = true;
+#else
+constexpr bool kX86_64 = false;
+#endif
+#if defined(__aarch64__)
+constexpr bool kAarch64 = true;
+#else
+constexpr bool kAarch64 = false;
+#endif
+
+constexpr int32_t kWeakest = kWeakestBall;
+constexpr int32_t kStrongest = kStrongestBall;
 constexpr int32_t kMid = kFieldSize / 2 * kFixedOne;
 
 using CBalls = std::span<const CBall, kBallCount>;
@@ -57,8 +70,15 @@ protected:
 
     void SetUp() override
     {
-        if (std::ranges::find(AvailableFieldPaths(), GetParam()) == AvailableFieldPaths().end())
-            GTEST_SKIP() << "this CPU cannot run the " << FieldPathName(GetParam()) << " path";
+        if (std::ranges::find(AvailableFieldPaths(), GetParam()) != AvailableFieldPaths().end())
+            return;
+#ifdef GLOWPOND_FAIL_SKIPPED_PATHS
+        GTEST_FAIL() << "this CPU cannot run the " << FieldPathName(GetParam())
+                     << " path, and this build (GLOWPOND_FAIL_SKIPPED_PATHS) must test every "
+                        "path it carries";
+#else
+        GTEST_SKIP() << "this CPU cannot run the " << FieldPathName(GetParam()) << " path";
+#endif
     }
 
     // Renders both ways and reports the first differing pixel, if any. The
@@ -126,6 +146,9 @@ const std::vector<CBallSet> kEdgeSets = {
      {At(kMid, kMid), At(kMid + kFixedOne, kMid), At(kMid, kMid + kFixedOne),
       At(kMid + 2 * kFixedOne, kMid + 2 * kFixedOne, kWeakest), At(kMid - 3 * kFixedOne, kMid),
       At(kMid + 128, kMid - 129, kWeakest)}},
+    {"the weakest and strongest strengths allowed",
+     {At(0, 0, kStrengthLimit), At(kMid, kMid, 1), At(kMaxCoord, kMid, kStrengthLimit),
+      At(kMid + kFixedOne, kMid, 1), At(kMid, kMaxCoord, 2), At(kMaxCoord, 0, kStrengthLimit - 1)}},
     {"in a line along a row and a column",
      {At(0, kMid), At(kMid, kMid), At(kMaxCoord, kMid), At(kMid, 0), At(kMid, kMaxCoord),
       At(kMid, kMid + 300, kWeakest)}},
@@ -201,30 +224,35 @@ INSTANTIATE_TEST_SUITE_P(Paths, FieldFastTest,
                          testing::ValuesIn(BuiltFieldPaths().begin(), BuiltFieldPaths().end()),
                          PathTestName);
 
-// Every column of every row of a stamp holds the ball's clamped term as its
-// two parts, read one column at a time: the layout that the kernels read a
-// vector at a time, against the plain field of that ball alone.
+// Every column of every row of each ball's stamp holds that ball's clamped
+// term as its two parts, read one column at a time: the layout that the
+// kernels read a vector at a time, against the plain field of that ball
+// alone. No two balls share a strength, so a row read from another ball's
+// parts shows.
 TEST(FieldStamps, PartsAddUpToTheTerm)
 {
     const struct {
         const char *name;
         CBall ball;
-    } cases[] = {
+    } cases[kBallCount] = {
         {"strongest, in a corner", At(0, 0)},
         {"weakest, at the opposite corner", At(kMaxCoord, kMaxCoord, kWeakest)},
-        {"on an odd column", At(301 * kFixedOne, kMid)},
-        {"on an even column", At(kMid, 17 * kFixedOne, kWeakest)},
+        {"on an odd column", At(301 * kFixedOne, kMid, kStrongest - kStrengthStep)},
+        {"on an even column", At(kMid, 17 * kFixedOne, kWeakest + kStrengthStep)},
         {"stronger than the demo makes", At(kMid, kMid, 1 << 22)},
+        {"the weakest allowed", At(kMid + 128, 20 * kFixedOne, 1)},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        CBallArray balls;
-        balls.fill(c.ball);
-        const CFieldStamps stamps(balls);
-        const std::span<const CBall> one(balls.data(), 1);
+    CBallArray balls;
+    for (size_t i = 0; i < kBallCount; ++i)
+        balls[i] = cases[i].ball;
+    const CFieldStamps stamps(balls);
+    for (size_t i = 0; i < kBallCount; ++i) {
+        SCOPED_TRACE("ball " + std::to_string(i) + ", " + cases[i].name);
+        const CBall &ball = balls[i];
+        const std::span<const CBall> one(&ball, 1);
         int wrong = 0;
         for (int32_t py = 0; py < kFieldSize; ++py) {
-            const CFieldStamps::CRow row = stamps.Row(0, c.ball.CenterX(), py - c.ball.CenterY());
+            const CFieldStamps::CRow row = stamps.Row(i, ball.CenterX(), py - ball.CenterY());
             for (int32_t px = 0; px < kFieldSize; ++px) {
                 const int32_t far = row.Far(px);
                 const int32_t near = row.Near(px);
@@ -239,44 +267,86 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
     }
 }
 
-#if defined(__x86_64__)
-// The CPU's flags as the kernel lists them in /proc/cpuinfo: a source apart
-// from the detection under test.
+// A ball's strength can change after it is made; stamps for one that is not
+// allowed are refused, not built.
+TEST(FieldStampsDeathTest, RefuseAStrengthThatIsNotAllowed)
+{
+    for (const int32_t strength : {0, -5, kStrengthLimit + 1}) {
+        CBallArray balls;
+        balls.fill(At(kMid, kMid));
+        balls[3].strength = strength;
+        EXPECT_DEATH(CFieldStamps{balls}, "CFieldStamps: strength " + std::to_string(strength) +
+                                              " is outside 1 \\.\\.\\. " +
+                                              std::to_string(kStrengthLimit));
+    }
+}
+
+// The CPU's flags as the kernel lists them in /proc/cpuinfo, space-separated
+// with a space at each end: a source apart from the detection under test.
 std::string CpuFlags()
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
     for (std::string line; std::getline(cpuinfo, line);)
         if (line.starts_with("flags"))
-            return line + " ";
+            return line.substr(line.find(':') + 1) + " ";
     return "";
 }
-#endif
 
-// The demo runs BestFieldPath(): the widest path that this CPU has every
-// instruction set of.
-TEST(FieldPaths, BestIsTheWidestTheCpuCanRun)
+// Pixels per far read of the path where this build's architecture and, as
+// `flags` say, this CPU can run it; 0 where they cannot. The switch has no
+// default: a new path needs its answer here.
+int WidthHere(EFieldPath path, const std::string &flags)
 {
-    EFieldPath expected = EFieldPath::kPortable;
-#if defined(__x86_64__)
-    const std::string flags = CpuFlags();
-    if (flags.empty())
-        GTEST_SKIP() << "no /proc/cpuinfo to compare with";
     const auto has = [&](const char *flag) {
         return flags.find(std::string(" ") + flag + " ") != std::string::npos;
     };
-    if (has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni"))
-        expected = EFieldPath::kAvx512Vbmi;
-    else if (has("avx2"))
-        expected = EFieldPath::kAvx2;
-    else
-        expected = EFieldPath::kSse2;
-#elif defined(__aarch64__)
-    expected = EFieldPath::kNeon; // every aarch64 CPU has NEON
+    switch (path) {
+    case EFieldPath::kPortable:
+        return 1;
+    case EFieldPath::kSse2:
+        return kX86_64 ? 32 : 0; // every x86-64 CPU has SSE2
+    case EFieldPath::kAvx2:
+        return kX86_64 && has("avx2") ? 64 : 0;
+    case EFieldPath::kAvx512Vbmi:
+#ifdef GLOWPOND_EMULATE_AVX512
+        return kX86_64 ? 128 : 0; // emulated, for any x86-64 CPU
+#else
+        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni")
+                   ? 128
+                   : 0;
 #endif
-    EXPECT_EQ(BestFieldPath(), expected) << FieldPathName(BestFieldPath());
-    const auto paths = AvailableFieldPaths();
-    EXPECT_EQ(paths.front(), BestFieldPath());
-    EXPECT_EQ(paths.back(), EFieldPath::kPortable);
+    case EFieldPath::kNeon:
+        return kAarch64 ? 32 : 0; // every aarch64 CPU has NEON
+    }
+    return 0;
+}
+
+std::string Names(std::span<const EFieldPath> paths)
+{
+    std::string names;
+    for (const EFieldPath path : paths)
+        names += std::string(names.empty() ? "" : ", ") + FieldPathName(path);
+    return names;
+}
+
+// The demo runs BestFieldPath(): the widest path that this CPU has every
+// instruction set of.
+TEST(FieldPaths, TheCpuRunsWhatItsFlagsAllowWidestFirst)
+{
+    const std::string flags = CpuFlags();
+    if (kX86_64 && flags.empty())
+        GTEST_SKIP() << "no /proc/cpuinfo to compare with";
+    std::vector<EFieldPath> expected;
+    for (const EFieldPath path : FieldPaths())
+        if (WidthHere(path, flags) > 0)
+            expected.push_back(path);
+    std::ranges::stable_sort(expected, std::greater(),
+                             [&](EFieldPath path) { return WidthHere(path, flags); });
+    const auto available = AvailableFieldPaths();
+    EXPECT_TRUE(std::ranges::equal(available, expected))
+        << "expected " << Names(expected) << "; seen " << Names(available);
+    EXPECT_EQ(BestFieldPath(), available.front());
+    EXPECT_EQ(available.back(), EFieldPath::kPortable);
 }
 
 // Misuse ends the process with a message instead of drawing a wrong frame or
@@ -293,22 +363,27 @@ TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)
                  "stamps were built for balls of other strengths");
 }
 
-TEST(FieldPathsDeathTest, RefusesAPathTheCpuCannotRun)
+// Every path there is that this build lacks or this CPU cannot run: on any
+// machine, at least those of the other architecture.
+TEST(FieldPathsDeathTest, RefusesAPathItCannotRun)
 {
-    const auto available = AvailableFieldPaths();
-    const auto built = BuiltFieldPaths();
-    const auto missing = std::ranges::find_if(
-        built, [&](EFieldPath p) { return std::ranges::find(available, p) == available.end(); });
-    if (missing == built.end())
-        GTEST_SKIP() << "this CPU runs every path of this build";
     std::srand(3);
     const CBallArray balls{};
     const CFieldStamps stamps(balls);
     const CPalette palette = BuildPalette();
     std::vector<CColor> frame(kFieldSize * kFieldSize);
-    EXPECT_DEATH(RenderFieldFast(*missing, balls, stamps, palette, frame.data()),
-                 "this CPU cannot run the path asked for")
-        << FieldPathName(*missing);
+    const auto has = [](std::span<const EFieldPath> paths, EFieldPath path) {
+        return std::ranges::find(paths, path) != paths.end();
+    };
+    for (const EFieldPath path : FieldPaths()) {
+        if (has(AvailableFieldPaths(), path))
+            continue;
+        EXPECT_DEATH(RenderFieldFast(path, balls, stamps, palette, frame.data()),
+                     has(BuiltFieldPaths(), path)
+                         ? "this CPU cannot run the path asked for"
+                         : "this build has no kernel for the path asked for")
+            << FieldPathName(path);
+    }
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int32_t kWeakest = 4000 * 30;
-constexpr int32_t kStrongest = 15999 * 30;
+constexpr int32_t kWeakest = kWeakestBall;
+constexpr int32_t kStrongest = kStrongestBall;
 
 // A ball resting on pixel (px, py).
 CBall At(int32_t px, int32_t py, int32_t strength)

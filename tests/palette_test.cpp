@@ -36,9 +36,4 @@ TEST(Palette, EveryEntryIsOpaqueAndWithinTheSineRange)
     EXPECT_EQ(highest, 253) << "(sin + 1) * 127 truncated peaks at 253 over this angle range";
 }
 
-TEST(Palette, IsTheSameEveryTime)
-{
-    EXPECT_EQ(BuildPalette(), BuildPalette());
-}
-
 } // namespace

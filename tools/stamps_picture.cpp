@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kStrength = 12000 * 30; // the middle of the demo's range
+constexpr int32_t kStrength = (kWeakestBall + kStrongestBall) / 2; // the middle of the demo's range
 constexpr int32_t kPanels = 3;
 
 struct CRgb {

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the whole tree with the AVX-512 VBMI kernel taken through SIMDe's
+# portable emulation (GLOWPOND_EMULATE_AVX512), so that it runs on any x86-64
+# CPU, warnings as errors, and runs the whole suite there on a virtual display.
+# In this build a field path test that the CPU cannot run fails instead of
+# being skipped (GLOWPOND_FAIL_SKIPPED_PATHS). Its times are no measure of
+# speed: it has no benchmarks.
+#   scripts/test-avx512-emulated.sh [CMAKE_ARGS...]
+#   GLOWPOND_EMULATED_BUILD=... picks the build directory (default: build/avx512-emulated).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+build=${GLOWPOND_EMULATED_BUILD:-build/avx512-emulated}
+started=$SECONDS
+
+fail() {
+    echo "test-avx512-emulated.sh: FAILED: $*" >&2
+    exit 1
+}
+
+[ "$(uname -m)" = x86_64 ] || fail "emulates an x86-64 kernel: runs on x86-64 only, not $(uname -m)"
+install_packages test simde || fail "installing the packages"
+
+options=(-DGLOWPOND_EMULATE_AVX512=ON -DGLOWPOND_FAIL_SKIPPED_PATHS=ON "$@")
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "${options[@]}" \
+    >/dev/null || fail "configuring $build"
+cmake --build "$build" -j"$(nproc)" || fail "building $build"
+
+# What runs must be SIMDe's portable code, not the instructions themselves:
+# the kernel's object holds the kernel and no 512-bit register.
+object=$build/CMakeFiles/glowpond_core.dir/demo/field_kernel_avx512.cpp.o
+nm -C "$object" | grep -q ' T RenderFieldAvx512Vbmi(' ||
+    fail "$object does not define RenderFieldAvx512Vbmi"
+if zmm=$(objdump -d "$object" | grep -m 3 zmm); then
+    fail "the emulated kernel uses AVX-512 instructions:"$'\n'"$zmm"
+fi
+
+build_and_test "$build" -- "${options[@]}" || fail "tests (see the ctest output above)"
+echo "test-avx512-emulated.sh: emulated AVX-512 build and tests passed in $((SECONDS - started)) s"
