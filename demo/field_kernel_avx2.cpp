@@ -47,6 +47,9 @@ constexpr int32_t GroupStart(int32_t group)
 // entries: a window's entries are one in-lane byte shuffle away.
 constexpr int32_t kChunk = 32;
 constexpr int32_t kWindow = 16;
+// The second window of a chunk starts 16 entries past its smallest value, and
+// may reach 31 entries past the last one.
+static_assert(CPalettePlanes::kPad >= 2 * kWindow);
 
 // Every byte value repeated across a register, so that a window's base is one
 // load away rather than a broadcast.
@@ -143,28 +146,10 @@ RowValueKernels(std::index_sequence<kLowEven...>)
 // Indexed by how many balls have their even columns in the low nibbles.
 constexpr auto kRowValueKernels = RowValueKernels(std::make_index_sequence<kBallCount + 1>());
 
-// The palette a channel at a time, each followed by zeros, so that a window
-// may start anywhere up to the last entry.
-struct CPaddedPlanes {
-    alignas(64) uint8_t channel[4][kPaletteSize + 64];
-};
-
-inline CPaddedPlanes PadPalette(const CPalette &palette)
-{
-    CPaddedPlanes planes{};
-    for (int i = 0; i < kPaletteSize; ++i) {
-        planes.channel[0][i] = palette[i].b;
-        planes.channel[1][i] = palette[i].g;
-        planes.channel[2][i] = palette[i].r;
-        planes.channel[3][i] = palette[i].a;
-    }
-    return planes;
-}
-
 // One window's colours: `index` holds each value's place in the window,
 // 0x70 ... 0x7F, or 0x80 and above outside it, where the shuffle gives 0.
 template <bool kOneAlpha>
-GLOWPOND_TARGET_AVX2 inline void LookUpWindow(const CPaddedPlanes &planes, int32_t base,
+GLOWPOND_TARGET_AVX2 inline void LookUpWindow(const CPalettePlanes &planes, int32_t base,
                                               __m256i index, __m256i (&bgra)[4])
 {
     for (int c = 0; c < (kOneAlpha ? 3 : 4); ++c)
@@ -202,7 +187,7 @@ GLOWPOND_TARGET_AVX2 inline int32_t Smallest(__m256i values)
 // clear, and takes every larger one to 0x80 or above, for which the shuffle
 // gives 0. So windows add up by OR.
 template <bool kOneAlpha>
-GLOWPOND_TARGET_AVX2 inline void LookUpChunk(const uint8_t *from, const CPaddedPlanes &planes,
+GLOWPOND_TARGET_AVX2 inline void LookUpChunk(const uint8_t *from, const CPalettePlanes &planes,
                                              __m256i alpha, CColor *to)
 {
     const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
@@ -244,7 +229,7 @@ template <bool kOneAlpha>
 GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
                                      const CPalette &palette, CColor *out)
 {
-    const CPaddedPlanes planes = PadPalette(palette);
+    const CPalettePlanes planes = SplitPalette(palette);
     const __m256i alpha = _mm256_set1_epi8(static_cast<char>(palette[0].a));
 
     // The balls whose even columns are low nibbles first: which they are

@@ -41,14 +41,17 @@ constexpr int32_t NextChunk(int32_t x, int32_t width, int32_t length = kFieldSiz
 }
 
 // The palette as one 256-byte table per channel, in memory order b, g, r, a,
-// for kernels that look colours up a byte at a time.
+// for kernels that look colours up a byte at a time. Each is followed by
+// zeros, so that a kernel may read a window of entries that starts anywhere
+// up to the last one.
 struct CPalettePlanes {
-    alignas(64) uint8_t channel[4][kPaletteSize];
+    static constexpr int kPad = 64;
+    alignas(64) uint8_t channel[4][kPaletteSize + kPad];
 };
 
 inline CPalettePlanes SplitPalette(const CPalette &palette)
 {
-    CPalettePlanes planes;
+    CPalettePlanes planes{};
     for (int i = 0; i < kPaletteSize; ++i) {
         planes.channel[0][i] = palette[i].b;
         planes.channel[1][i] = palette[i].g;
