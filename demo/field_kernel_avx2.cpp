@@ -45,6 +45,9 @@ constexpr int32_t GroupStart(int32_t group)
 
 // The look-up works on chunks of 32 columns, and windows of 16 palette
 // entries: a window's entries are one in-lane byte shuffle away.
+// How many rows ahead the stamp rows are fetched into the cache: measured
+// best at 2 to 4 in the demo's loop.
+constexpr int32_t kPrefetchRows = 4;
 constexpr int32_t kChunk = 32;
 constexpr int32_t kWindow = 16;
 // The second window of a chunk starts 16 entries past its smallest value, and
@@ -253,6 +256,17 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
             const CBall &ball = balls[order[k]];
             rows[k] = stamps.Row(order[k], ball.CenterX(), py - ball.CenterY());
         }
+        // The stamp rows a few rows ahead, which the upload and present
+        // between frames have pushed out of the caches.
+        if (py + kPrefetchRows < kFieldSize)
+            for (size_t k = 0; k < kBallCount; ++k) {
+                const CBall &ball = balls[order[k]];
+                const uint8_t *ahead =
+                    stamps.Row(order[k], ball.CenterX(), py + kPrefetchRows - ball.CenterY())
+                        .EvenFarBytes(0);
+                for (int32_t line = 0; line <= kFieldSize / 2; line += 64)
+                    _mm_prefetch(reinterpret_cast<const char *>(ahead + line), _MM_HINT_T0);
+            }
         rowValues(rows, values);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
