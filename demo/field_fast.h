@@ -14,7 +14,7 @@
 enum class EFieldPath : uint8_t {
     kPortable,   // plain C++, any CPU
     kSse2,       // x86-64: 32 pixels per far read; the palette look-up stays scalar
-    kAvx2,       // x86-64: 64 pixels per far read; the palette look-up stays scalar
+    kAvx2,       // x86-64: 64 pixels per far read; the palette in 16-entry windows by byte shuffles
     kAvx512Vbmi, // x86-64: 128 pixels per far read, with GFNI; byte-table permutes for the palette
     kNeon,       // aarch64: 32 pixels per far read; byte-table look-ups for the palette
 };

@@ -10,7 +10,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <utility>
 
 #define GLOWPOND_TARGET_AVX2 __attribute__((target("avx2")))
@@ -237,15 +239,13 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
 
     // The balls whose even columns are low nibbles first: which they are
     // depends only on the centre's column, so it holds for the whole frame.
-    std::array<size_t, kBallCount> order{};
-    int32_t lowEven = 0;
-    for (size_t i = 0; i < kBallCount; ++i)
-        if (stamps.Row(i, balls[i].CenterX(), 0).evenShift == 0)
-            order[static_cast<size_t>(lowEven++)] = i;
-    for (size_t i = 0, k = static_cast<size_t>(lowEven); i < kBallCount; ++i)
-        if (stamps.Row(i, balls[i].CenterX(), 0).evenShift != 0)
-            order[k++] = i;
-    const CRowValuesKernel rowValues = kRowValueKernels[static_cast<size_t>(lowEven)];
+    std::array<size_t, kBallCount> order;
+    std::iota(order.begin(), order.end(), size_t{0});
+    const auto lowEven = std::stable_partition(order.begin(), order.end(), [&](size_t i) {
+        return stamps.Row(i, balls[i].CenterX(), 0).evenShift == 0;
+    });
+    const CRowValuesKernel rowValues =
+        kRowValueKernels[static_cast<size_t>(lowEven - order.begin())];
 
     // Room for the last near chunk, which may start up to 31 columns before
     // the row's end; what it adds past the end is never looked up.

@@ -2,9 +2,10 @@
 
 // One row's field values, from the stamps, a vector at a time, for every
 // vector width: written once with the compilers' generic vectors, and turned
-// into SSE2, AVX2 or NEON instructions by the kernel that inlines it. Only the
+// into SSE2 or NEON instructions by the kernel that inlines it. Only the
 // palette look-up differs enough between instruction sets to be written per
-// set.
+// set. (The AVX2 kernel sums the far parts its own way, sorted by the parity
+// of the balls' centres, for constant shifts.)
 
 #include "demo/field_kernels.h"
 
