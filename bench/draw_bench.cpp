@@ -28,8 +28,9 @@ std::vector<CColor> &Buffer()
     return buffer;
 }
 
-// Arguments: x1, y1, x2, y2. Each line crosses the whole buffer along its major axis.
-void BM_DrawLine(benchmark::State &state)
+// Draws the line from (x1, y1) to (x2, y2), the benchmark's four arguments, in
+// every iteration.
+void DrawArgumentLine(benchmark::State &state)
 {
     Buffer();
     const auto x1 = static_cast<int32_t>(state.range(0));
@@ -40,7 +41,15 @@ void BM_DrawLine(benchmark::State &state)
         DrawLine(x1, y1, x2, y2, kInk);
         benchmark::ClobberMemory();
     }
-    const int64_t pixels = std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
+}
+
+// Arguments: x1, y1, x2, y2. Each line crosses the whole buffer along its major axis.
+void BM_DrawLine(benchmark::State &state)
+{
+    DrawArgumentLine(state);
+    const int64_t pixels = std::max(std::abs(state.range(2) - state.range(0)),
+                                    std::abs(state.range(3) - state.range(1))) +
+                           1;
     state.SetItemsProcessed(state.iterations() * pixels);
 }
 BENCHMARK(BM_DrawLine)
@@ -75,15 +84,7 @@ constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
 // follows the pixels inside, not the length of the line.
 void BM_DrawLineClipped(benchmark::State &state)
 {
-    Buffer();
-    const auto x1 = static_cast<int32_t>(state.range(0));
-    const auto y1 = static_cast<int32_t>(state.range(1));
-    const auto x2 = static_cast<int32_t>(state.range(2));
-    const auto y2 = static_cast<int32_t>(state.range(3));
-    for (auto _ : state) {
-        DrawLine(x1, y1, x2, y2, kInk);
-        benchmark::ClobberMemory();
-    }
+    DrawArgumentLine(state);
 }
 BENCHMARK(BM_DrawLineClipped)
     ->ArgNames({"x1", "y1", "x2", "y2"})

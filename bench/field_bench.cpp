@@ -2,9 +2,7 @@
 // next to every fast path this CPU can run, in one run.
 
 #include "demo/ball.h"
-#include "demo/field.h"
-#include "demo/field_fast.h"
-#include "demo/field_stamps.h"
+#include "demo/field/field.h"
 #include "demo/palette.h"
 #include "framework/screen.h"
 

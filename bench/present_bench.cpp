@@ -3,9 +3,7 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/present_bench
 
 #include "demo/ball.h"
-#include "demo/field.h"
-#include "demo/field_fast.h"
-#include "demo/field_stamps.h"
+#include "demo/field/field.h"
 #include "demo/palette.h"
 #include "framework/screen.h"
 #include "framework/sdl.h"

@@ -1,7 +1,5 @@
 #include "demo/ball.h"
 
-#include "demo/field.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +9,20 @@ namespace {
 int32_t RandomVelocity()
 {
     return (std::rand() % 61 - 30) * kFixedOne / 20;
+}
+
+// One frame of motion along one axis: past an edge, the ball stops on it and
+// turns.
+void MoveAlongAxis(int32_t &position, int32_t &velocity)
+{
+    position += velocity;
+    if (position < 0) {
+        position = 0;
+        velocity = -velocity;
+    } else if (position > kMaxCoord) {
+        position = kMaxCoord;
+        velocity = -velocity;
+    }
 }
 
 } // namespace
@@ -32,20 +44,6 @@ void RefuseStrength(const char *who, int32_t strength)
 
 void CBall::Move()
 {
-    x += vx;
-    y += vy;
-    if (x < 0) {
-        x = 0;
-        vx = -vx;
-    } else if (x > kMaxCoord) {
-        x = kMaxCoord;
-        vx = -vx;
-    }
-    if (y < 0) {
-        y = 0;
-        vy = -vy;
-    } else if (y > kMaxCoord) {
-        y = kMaxCoord;
-        vy = -vy;
-    }
+    MoveAlongAxis(x, vx);
+    MoveAlongAxis(y, vy);
 }

@@ -2,9 +2,15 @@
 
 #include <cstdint>
 
+// The square the balls move in, which the window shows pixel for pixel.
+constexpr int32_t kFieldSize = 600; // pixels per side
+constexpr int32_t kBallCount = 6;
+
 // Ball positions and velocities are fixed point with 8 fraction bits.
 constexpr int32_t kFixedShift = 8;
 constexpr int32_t kFixedOne = 1 << kFixedShift; // units per pixel
+// The last pixel column or row in ball units (153344): balls stay within 0 ... kMaxCoord.
+constexpr int32_t kMaxCoord = (kFieldSize - 1) * kFixedOne;
 
 // Strengths, in squared pixels. The demo draws each as
 // (rand() % kStrengthSteps + kFirstStrengthStep) * kStrengthStep, from
@@ -16,7 +22,7 @@ constexpr int32_t kWeakestBall = kFirstStrengthStep * kStrengthStep;
 constexpr int32_t kStrongestBall = (kFirstStrengthStep + kStrengthSteps - 1) * kStrengthStep;
 // What any ball may have, the demo's or a test's: 1 ... kStrengthLimit. Zero
 // or less would give terms that are not positive, down to negative palette
-// indices; six terms of the largest must still fit a 32-bit sum (field.h).
+// indices; six terms of the largest must still fit a 32-bit sum (demo/field/field.h).
 constexpr int32_t kStrengthLimit = 1 << 24;
 static_assert(kWeakestBall >= 1 && kStrongestBall <= kStrengthLimit);
 
@@ -31,7 +37,7 @@ constexpr bool StrengthAllowed(int32_t strength)
 // One metaball.
 class CBall {
 public:
-    int32_t x; // 1/256 pixel, kept within 0 ... kMaxCoord (demo/field.h)
+    int32_t x; // 1/256 pixel, kept within 0 ... kMaxCoord
     int32_t y;
     int32_t vx; // 1/256 pixel per frame
     int32_t vy;

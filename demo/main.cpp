@@ -1,9 +1,7 @@
 // Glowpond: six metaballs drifting over a 600 x 600 window.
 
 #include "demo/ball.h"
-#include "demo/field.h"
-#include "demo/field_fast.h"
-#include "demo/field_stamps.h"
+#include "demo/field/field.h"
 #include "demo/palette.h"
 #include "framework/screen.h"
 #include "framework/system.h"

@@ -2,7 +2,6 @@
 // and bouncing never changes how fast a ball goes.
 
 #include "demo/ball.h"
-#include "demo/field.h"
 
 #include <gtest/gtest.h>
 

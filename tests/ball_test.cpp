@@ -1,5 +1,4 @@
 #include "demo/ball.h"
-#include "demo/field.h"
 
 #include <gtest/gtest.h>
 

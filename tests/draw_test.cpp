@@ -55,9 +55,9 @@ std::vector<Point> Outline(int32_t left, int32_t top, int32_t right, int32_t bot
     return points;
 }
 
-// Points gScreen at a buffer the test owns, filled with kBackground, and gives
-// the screen its own fields back afterwards.
-class DrawTest : public testing::Test {
+// Lets a test point gScreen at a buffer of its own, and gives the screen its
+// own fields back afterwards.
+class ScreenBufferTest : public testing::Test {
 protected:
     static constexpr CColor kBackground{0x10, 0x20, 0x30, 0x40};
     static constexpr CColor kInk{0xf0, 0x80, 0x01, 0xff};
@@ -67,23 +67,37 @@ protected:
         savedWidth = gScreen.width;
         savedHeight = gScreen.height;
         savedPixels = gScreen.pixels;
-        // Not square, so that a stride taken from the wrong field shows.
-        Attach(17, 13);
     }
 
-    void TearDown() override
+    void TearDown() override { UseBuffer(savedWidth, savedHeight, savedPixels); }
+
+    static void UseBuffer(int32_t width, int32_t height, CColor *pixels)
     {
-        gScreen.width = savedWidth;
-        gScreen.height = savedHeight;
-        gScreen.pixels = savedPixels;
+        gScreen.width = width;
+        gScreen.height = height;
+        gScreen.pixels = pixels;
+    }
+
+private:
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+    CColor *savedPixels = nullptr;
+};
+
+// Points gScreen at a buffer the test owns, filled with kBackground.
+class DrawTest : public ScreenBufferTest {
+protected:
+    void SetUp() override
+    {
+        ScreenBufferTest::SetUp();
+        // Not square, so that a stride taken from the wrong field shows.
+        Attach(17, 13);
     }
 
     void Attach(int32_t width, int32_t height)
     {
         buffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kBackground);
-        gScreen.width = width;
-        gScreen.height = height;
-        gScreen.pixels = buffer.data();
+        UseBuffer(width, height, buffer.data());
     }
 
     void Erase() { std::fill(buffer.begin(), buffer.end(), kBackground); }
@@ -107,11 +121,6 @@ protected:
     }
 
     std::vector<CColor> buffer;
-
-private:
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
-    CColor *savedPixels = nullptr;
 };
 
 enum class Shape { kLine, kRect, kFill };
@@ -123,7 +132,7 @@ struct ShapeCase {
     std::vector<Point> expected;
 };
 
-std::string Call(const ShapeCase &c)
+std::string CallText(const ShapeCase &c)
 {
     static const char *const kNames[] = {"DrawLine", "DrawRect", "FillRect"};
     std::ostringstream out;
@@ -134,7 +143,7 @@ std::string Call(const ShapeCase &c)
 
 void PrintTo(const ShapeCase &c, std::ostream *out)
 {
-    *out << Call(c);
+    *out << CallText(c);
 }
 
 const ShapeCase kShapeCases[] = {
@@ -213,7 +222,7 @@ TEST_P(ShapeTest, SetsExactlyTheExpectedPixels)
     std::ranges::sort(expected,
                       [](Point a, Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
     const std::vector<Point> seen = Changed();
-    EXPECT_EQ(seen, expected) << Call(c) << ": expected " << Describe(expected) << ", saw "
+    EXPECT_EQ(seen, expected) << CallText(c) << ": expected " << Describe(expected) << ", saw "
                               << Describe(seen);
 }
 
@@ -465,18 +474,16 @@ void Draw(Shape shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor co
     }
 }
 
-std::string Call(Shape shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+std::string CallText(Shape shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    return Call(ShapeCase{"", shape, x1, y1, x2, y2, {}});
+    return CallText(ShapeCase{"", shape, x1, y1, x2, y2, {}});
 }
 
 // A buffer with guard rows above and below it: gScreen sees only the middle, and
 // a store outside the buffer lands in a guard, or, for one in a row above or
 // below, shows as a pixel that the shape does not have.
-class ClipTest : public testing::Test {
+class ClipTest : public ScreenBufferTest {
 protected:
-    static constexpr CColor kBackground{0x10, 0x20, 0x30, 0x40};
-    static constexpr CColor kInk{0xf0, 0x80, 0x01, 0xff};
     static constexpr int32_t kGuardRows = 64;
     // Not square, so that a clip against the wrong side shows.
     static constexpr int32_t kWidth = 17;
@@ -484,26 +491,15 @@ protected:
 
     void SetUp() override
     {
-        savedWidth = gScreen.width;
-        savedHeight = gScreen.height;
-        savedPixels = gScreen.pixels;
+        ScreenBufferTest::SetUp();
         Attach(kWidth, kHeight);
-    }
-
-    void TearDown() override
-    {
-        gScreen.width = savedWidth;
-        gScreen.height = savedHeight;
-        gScreen.pixels = savedPixels;
     }
 
     void Attach(int32_t width, int32_t height)
     {
         guarded.assign(static_cast<size_t>(width) * static_cast<size_t>(height + 2 * kGuardRows),
                        kBackground);
-        gScreen.width = width;
-        gScreen.height = height;
-        gScreen.pixels = guarded.data() + static_cast<size_t>(width) * kGuardRows;
+        UseBuffer(width, height, guarded.data() + static_cast<size_t>(width) * kGuardRows);
     }
 
     void Erase() { std::ranges::fill(guarded, kBackground); }
@@ -547,13 +543,9 @@ protected:
                                       static_cast<size_t>(height + 2 * margin),
                                   kBackground);
         CColor *const pixels = gScreen.pixels;
-        gScreen.width = largeWidth;
-        gScreen.height = height + 2 * margin;
-        gScreen.pixels = large.data();
+        UseBuffer(largeWidth, height + 2 * margin, large.data());
         Draw(shape, x1 + margin, y1 + margin, x2 + margin, y2 + margin, kInk);
-        gScreen.width = width;
-        gScreen.height = height;
-        gScreen.pixels = pixels;
+        UseBuffer(width, height, pixels);
         std::vector<Point> points;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
@@ -564,11 +556,6 @@ protected:
     }
 
     std::vector<CColor> guarded;
-
-private:
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
-    CColor *savedPixels = nullptr;
 };
 
 struct ClipCase {
@@ -579,7 +566,7 @@ struct ClipCase {
 
 void PrintTo(const ClipCase &c, std::ostream *out)
 {
-    *out << Call(c.shape, c.x1, c.y1, c.x2, c.y2);
+    *out << CallText(c.shape, c.x1, c.y1, c.x2, c.y2);
 }
 
 // Shapes that cross, touch or just miss each of the four edges and four corners
@@ -667,15 +654,15 @@ TEST_P(ClipShapeTest, PlotsTheUnclippedShapeInsideTheBuffer)
     Draw(c.shape, c.x1, c.y1, c.x2, c.y2, kInk);
     std::string fault;
     const std::vector<Point> seen = Changed(fault);
-    EXPECT_TRUE(fault.empty()) << Call(c.shape, c.x1, c.y1, c.x2, c.y2) << ": " << fault;
+    EXPECT_TRUE(fault.empty()) << CallText(c.shape, c.x1, c.y1, c.x2, c.y2) << ": " << fault;
 
     const std::vector<Point> onLarger = DrawnOnLargerBuffer(c.shape, c.x1, c.y1, c.x2, c.y2, 48);
     EXPECT_EQ(seen, onLarger)
-        << Call(c.shape, c.x1, c.y1, c.x2, c.y2)
+        << CallText(c.shape, c.x1, c.y1, c.x2, c.y2)
         << ": expected what it draws on a buffer 48 pixels larger on every side, "
         << Describe(onLarger) << ", saw " << Describe(seen);
     const std::vector<Point> walked = WalkedShape(c.shape, c.x1, c.y1, c.x2, c.y2, kWidth, kHeight);
-    EXPECT_EQ(seen, walked) << Call(c.shape, c.x1, c.y1, c.x2, c.y2)
+    EXPECT_EQ(seen, walked) << CallText(c.shape, c.x1, c.y1, c.x2, c.y2)
                             << ": expected the pixels of the unclipped shape, pixel by pixel, "
                             << Describe(walked) << ", saw " << Describe(seen);
 }
@@ -717,7 +704,7 @@ TEST_F(ClipTest, RandomLinesAroundTheBufferKeepTheirPixels)
         const std::vector<Point> walked =
             WalkedShape(Shape::kLine, x1, y1, x2, y2, kLargeWidth, kLargeHeight);
         ASSERT_TRUE(fault.empty() && seen == walked)
-            << Call(Shape::kLine, x1, y1, x2, y2) << ": " << fault << "expected "
+            << CallText(Shape::kLine, x1, y1, x2, y2) << ": " << fault << "expected "
             << Describe(walked) << ", saw " << Describe(seen);
     }
 }
@@ -744,7 +731,7 @@ TEST_F(ClipTest, ExtremeCoordinatesDrawTheShapeInside)
                         const std::vector<Point> expected =
                             ShapeByDefinition(shape, x1, y1, x2, y2, kWidth, kHeight);
                         ASSERT_TRUE(fault.empty() && seen == expected)
-                            << Call(shape, x1, y1, x2, y2) << ": " << fault << "expected "
+                            << CallText(shape, x1, y1, x2, y2) << ": " << fault << "expected "
                             << Describe(expected) << ", saw " << Describe(seen);
                         drawnSomething += !seen.empty();
                     }
@@ -779,7 +766,7 @@ TEST_F(ClipTest, RandomLongLinesMeetTheirDefinition)
             ShapeByDefinition(Shape::kLine, x1, y1, static_cast<int32_t>(x2),
                               static_cast<int32_t>(y2), kWidth, kHeight);
         ASSERT_TRUE(fault.empty() && seen == expected)
-            << Call(Shape::kLine, x1, y1, static_cast<int32_t>(x2), static_cast<int32_t>(y2))
+            << CallText(Shape::kLine, x1, y1, static_cast<int32_t>(x2), static_cast<int32_t>(y2))
             << ": " << fault << "expected " << Describe(expected) << ", saw " << Describe(seen);
     }
 }

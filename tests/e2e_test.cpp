@@ -2,7 +2,7 @@
 // it shows and how it ends.
 
 #include "demo/ball.h"
-#include "demo/field.h"
+#include "demo/field/field.h"
 #include "demo/palette.h"
 #include "tests/support/child_process.h"
 #include "tests/support/held_display.h"

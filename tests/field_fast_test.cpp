@@ -4,9 +4,7 @@
 // checks on the way in.
 
 #include "demo/ball.h"
-#include "demo/field.h"
-#include "demo/field_fast.h"
-#include "demo/field_stamps.h"
+#include "demo/field/field.h"
 #include "demo/palette.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +40,13 @@ constexpr bool kAarch64 = true;
 constexpr bool kAarch64 = false;
 #endif
 
-constexpr int32_t kWeakest = kWeakestBall;
-constexpr int32_t kStrongest = kStrongestBall;
-constexpr int32_t kMid = kFieldSize / 2 * kFixedOne;
+constexpr int32_t kMid = kFieldSize / 2 * kFixedOne; // in ball units
 
-using CBalls = std::span<const CBall, kBallCount>;
 using CBallArray = std::array<CBall, kBallCount>;
 
-// A ball at rest: only its position and strength matter to one frame.
-CBall At(int32_t x, int32_t y, int32_t strength = kStrongest)
+// A ball at rest at (x, y) in ball units, 1/256 pixel: only its position and
+// strength matter to one frame.
+CBall BallAt(int32_t x, int32_t y, int32_t strength = kStrongestBall)
 {
     return CBall(x, y, 0, 0, strength);
 }
@@ -116,42 +112,47 @@ struct CBallSet {
 
 const std::vector<CBallSet> kEdgeSets = {
     {"four corners and two edge midpoints",
-     {At(0, 0), At(kMaxCoord, 0), At(0, kMaxCoord), At(kMaxCoord, kMaxCoord), At(kMid, 0),
-      At(0, kMid)}},
+     {BallAt(0, 0), BallAt(kMaxCoord, 0), BallAt(0, kMaxCoord), BallAt(kMaxCoord, kMaxCoord),
+      BallAt(kMid, 0), BallAt(0, kMid)}},
     {"weakest balls in the corners",
-     {At(0, 0, kWeakest), At(kMaxCoord, 0, kWeakest), At(0, kMaxCoord, kWeakest),
-      At(kMaxCoord, kMaxCoord, kWeakest), At(kMid, kMid, kWeakest), At(kMid, kMaxCoord, kWeakest)}},
+     {BallAt(0, 0, kWeakestBall), BallAt(kMaxCoord, 0, kWeakestBall),
+      BallAt(0, kMaxCoord, kWeakestBall), BallAt(kMaxCoord, kMaxCoord, kWeakestBall),
+      BallAt(kMid, kMid, kWeakestBall), BallAt(kMid, kMaxCoord, kWeakestBall)}},
     {"all on one pixel",
-     {At(kMid, kMid), At(kMid, kMid, kWeakest), At(kMid + 100, kMid - 100), At(kMid, kMid),
-      At(kMid - 128, kMid + 127), At(kMid, kMid, kWeakest)}},
+     {BallAt(kMid, kMid), BallAt(kMid, kMid, kWeakestBall), BallAt(kMid + 100, kMid - 100),
+      BallAt(kMid, kMid), BallAt(kMid - 128, kMid + 127), BallAt(kMid, kMid, kWeakestBall)}},
     {"all on the top-left corner pixel",
-     {At(0, 0), At(127, 127), At(0, 127), At(127, 0), At(50, 60, kWeakest), At(0, 0, kWeakest)}},
+     {BallAt(0, 0), BallAt(127, 127), BallAt(0, 127), BallAt(127, 0), BallAt(50, 60, kWeakestBall),
+      BallAt(0, 0, kWeakestBall)}},
     {"all on the bottom-right corner pixel",
-     {At(kMaxCoord, kMaxCoord), At(kMaxCoord - 128, kMaxCoord - 128), At(kMaxCoord, kMaxCoord),
-      At(kMaxCoord - 1, kMaxCoord), At(kMaxCoord, kMaxCoord - 100), At(kMaxCoord, kMaxCoord)}},
+     {BallAt(kMaxCoord, kMaxCoord), BallAt(kMaxCoord - 128, kMaxCoord - 128),
+      BallAt(kMaxCoord, kMaxCoord), BallAt(kMaxCoord - 1, kMaxCoord),
+      BallAt(kMaxCoord, kMaxCoord - 100), BallAt(kMaxCoord, kMaxCoord)}},
     {"centres at the 127/128 rounding step",
-     {At(127, 128), At(128, 127), At(kFixedOne + 127, kFixedOne + 128), At(kMid + 127, kMid + 128),
-      At(kMaxCoord - 129, kMaxCoord - 128), At(kMaxCoord - 128, kMaxCoord - 129)}},
+     {BallAt(127, 128), BallAt(128, 127), BallAt(kFixedOne + 127, kFixedOne + 128),
+      BallAt(kMid + 127, kMid + 128), BallAt(kMaxCoord - 129, kMaxCoord - 128),
+      BallAt(kMaxCoord - 128, kMaxCoord - 129)}},
     {"all weakest, spread",
-     {At(100 * kFixedOne, 100 * kFixedOne, kWeakest),
-      At(500 * kFixedOne, 100 * kFixedOne, kWeakest),
-      At(100 * kFixedOne, 500 * kFixedOne, kWeakest),
-      At(500 * kFixedOne, 500 * kFixedOne, kWeakest), At(kMid, kMid, kWeakest),
-      At(kMid, 50 * kFixedOne, kWeakest)}},
+     {BallAt(100 * kFixedOne, 100 * kFixedOne, kWeakestBall),
+      BallAt(500 * kFixedOne, 100 * kFixedOne, kWeakestBall),
+      BallAt(100 * kFixedOne, 500 * kFixedOne, kWeakestBall),
+      BallAt(500 * kFixedOne, 500 * kFixedOne, kWeakestBall), BallAt(kMid, kMid, kWeakestBall),
+      BallAt(kMid, 50 * kFixedOne, kWeakestBall)}},
     {"all strongest, spread",
-     {At(100 * kFixedOne, 100 * kFixedOne), At(500 * kFixedOne, 100 * kFixedOne),
-      At(100 * kFixedOne, 500 * kFixedOne), At(500 * kFixedOne, 500 * kFixedOne), At(kMid, kMid),
-      At(kMid, 50 * kFixedOne)}},
+     {BallAt(100 * kFixedOne, 100 * kFixedOne), BallAt(500 * kFixedOne, 100 * kFixedOne),
+      BallAt(100 * kFixedOne, 500 * kFixedOne), BallAt(500 * kFixedOne, 500 * kFixedOne),
+      BallAt(kMid, kMid), BallAt(kMid, 50 * kFixedOne)}},
     {"overlapping, one to three pixels apart",
-     {At(kMid, kMid), At(kMid + kFixedOne, kMid), At(kMid, kMid + kFixedOne),
-      At(kMid + 2 * kFixedOne, kMid + 2 * kFixedOne, kWeakest), At(kMid - 3 * kFixedOne, kMid),
-      At(kMid + 128, kMid - 129, kWeakest)}},
+     {BallAt(kMid, kMid), BallAt(kMid + kFixedOne, kMid), BallAt(kMid, kMid + kFixedOne),
+      BallAt(kMid + 2 * kFixedOne, kMid + 2 * kFixedOne, kWeakestBall),
+      BallAt(kMid - 3 * kFixedOne, kMid), BallAt(kMid + 128, kMid - 129, kWeakestBall)}},
     {"the weakest and strongest strengths allowed",
-     {At(0, 0, kStrengthLimit), At(kMid, kMid, 1), At(kMaxCoord, kMid, kStrengthLimit),
-      At(kMid + kFixedOne, kMid, 1), At(kMid, kMaxCoord, 2), At(kMaxCoord, 0, kStrengthLimit - 1)}},
+     {BallAt(0, 0, kStrengthLimit), BallAt(kMid, kMid, 1), BallAt(kMaxCoord, kMid, kStrengthLimit),
+      BallAt(kMid + kFixedOne, kMid, 1), BallAt(kMid, kMaxCoord, 2),
+      BallAt(kMaxCoord, 0, kStrengthLimit - 1)}},
     {"in a line along a row and a column",
-     {At(0, kMid), At(kMid, kMid), At(kMaxCoord, kMid), At(kMid, 0), At(kMid, kMaxCoord),
-      At(kMid, kMid + 300, kWeakest)}},
+     {BallAt(0, kMid), BallAt(kMid, kMid), BallAt(kMaxCoord, kMid), BallAt(kMid, 0),
+      BallAt(kMid, kMaxCoord), BallAt(kMid, kMid + 300, kWeakestBall)}},
 };
 
 TEST_P(FieldFastTest, EdgeSets)
@@ -181,7 +182,7 @@ TEST_P(FieldFastTest, RandomSets)
     for (unsigned set = 0; set < kSets; ++set) {
         CBallArray balls{};
         for (CBall &ball : balls)
-            ball = At(coord(random), coord(random), strength(random));
+            ball = BallAt(coord(random), coord(random), strength(random));
         ExpectSameFrame(balls, "free set " + std::to_string(set));
     }
 }
@@ -235,12 +236,12 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
         const char *name;
         CBall ball;
     } cases[kBallCount] = {
-        {"strongest, in a corner", At(0, 0)},
-        {"weakest, at the opposite corner", At(kMaxCoord, kMaxCoord, kWeakest)},
-        {"on an odd column", At(301 * kFixedOne, kMid, kStrongest - kStrengthStep)},
-        {"on an even column", At(kMid, 17 * kFixedOne, kWeakest + kStrengthStep)},
-        {"stronger than the demo makes", At(kMid, kMid, 1 << 22)},
-        {"the weakest allowed", At(kMid + 128, 20 * kFixedOne, 1)},
+        {"strongest, in a corner", BallAt(0, 0)},
+        {"weakest, at the opposite corner", BallAt(kMaxCoord, kMaxCoord, kWeakestBall)},
+        {"on an odd column", BallAt(301 * kFixedOne, kMid, kStrongestBall - kStrengthStep)},
+        {"on an even column", BallAt(kMid, 17 * kFixedOne, kWeakestBall + kStrengthStep)},
+        {"stronger than the demo makes", BallAt(kMid, kMid, 1 << 22)},
+        {"the weakest allowed", BallAt(kMid + 128, 20 * kFixedOne, 1)},
     };
     CBallArray balls;
     for (size_t i = 0; i < kBallCount; ++i)
@@ -273,7 +274,7 @@ TEST(FieldStampsDeathTest, RefuseAStrengthThatIsNotAllowed)
 {
     for (const int32_t strength : {0, -5, kStrengthLimit + 1}) {
         CBallArray balls;
-        balls.fill(At(kMid, kMid));
+        balls.fill(BallAt(kMid, kMid));
         balls[3].strength = strength;
         EXPECT_DEATH(CFieldStamps{balls}, "CFieldStamps: strength " + std::to_string(strength) +
                                               " is outside 1 \\.\\.\\. " +

@@ -7,8 +7,7 @@
 // The ball sits at the field's centre with a strength the demo can give a ball.
 
 #include "demo/ball.h"
-#include "demo/field.h"
-#include "demo/field_stamps.h"
+#include "demo/field/field.h"
 #include "demo/palette.h"
 
 #include <algorithm>
@@ -50,9 +49,9 @@ int main(int argc, char *argv[])
     const CPalette palette = BuildPalette();
 
     constexpr int32_t kWidth = kPanels * kFieldSize;
-    std::vector<CRgb> image(static_cast<size_t>(kWidth) * kFieldSize);
+    std::vector<CRgb> picture(static_cast<size_t>(kWidth) * kFieldSize);
     const auto at = [&](int32_t panel, int32_t px, int32_t py) -> CRgb & {
-        return image[static_cast<size_t>(py) * kWidth + panel * kFieldSize + px];
+        return picture[static_cast<size_t>(py) * kWidth + panel * kFieldSize + px];
     };
     const int32_t largestNear = kMaxFieldValue - CFieldStamps::kFarLevel;
     // The near window: the columns of the centre row's span, as many rows.
@@ -82,8 +81,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::fprintf(out, "P6\n%d %d\n255\n", kWidth, kFieldSize);
-    const size_t written = std::fwrite(image.data(), sizeof(CRgb), image.size(), out);
-    if (std::fclose(out) != 0 || written != image.size()) {
+    const size_t written = std::fwrite(picture.data(), sizeof(CRgb), picture.size(), out);
+    if (std::fclose(out) != 0 || written != picture.size()) {
         std::perror(argv[1]);
         return 1;
     }

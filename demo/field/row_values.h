@@ -7,7 +7,7 @@
 // set. (The AVX2 kernel sums the far parts its own way, sorted by the parity
 // of the balls' centres, for constant shifts.)
 
-#include "demo/field_kernels.h"
+#include "demo/field/kernels.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,12 +1,10 @@
-// The SSE2 and AVX2 kernels of the fast field pass. AVX2 is compiled for its
-// own instruction set through a target attribute, so one binary carries both;
-// the dispatcher calls it only after the CPU has reported its features.
+// The AVX2 kernel of the fast pass, compiled for its own instruction set
+// through a target attribute, so that one binary carries it beside the
+// baseline kernels; paths.cpp calls it only after the CPU has reported AVX2.
 
-#include "demo/field_kernels.h"
+#include "demo/field/kernels.h"
 
 #ifdef GLOWPOND_KERNELS_X86_64
-
-#include "demo/field_row_values.h"
 
 #include <immintrin.h>
 
@@ -16,18 +14,6 @@
 #include <utility>
 
 #define GLOWPOND_TARGET_AVX2 __attribute__((target("avx2")))
-
-// SSE2: the row values a vector at a time, then the palette a colour at a time.
-void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
-{
-    alignas(16) uint8_t values[kRowValueBytes<16>];
-    for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<16>(StampRows(balls, stamps, py), values);
-        CColor *line = out + py * kFieldSize;
-        for (int32_t px = 0; px < kFieldSize; ++px)
-            line[px] = palette[values[px]];
-    }
-}
 
 namespace {
 
@@ -139,17 +125,17 @@ GLOWPOND_TARGET_AVX2 void RowValuesAvx2(const CStampRows &rows, uint8_t *values)
     }
 }
 
-using CRowValuesKernel = void (*)(const CStampRows &, uint8_t *);
+using CRowValuesFunction = void (*)(const CStampRows &, uint8_t *);
 
 template <size_t... kLowEven>
-constexpr std::array<CRowValuesKernel, sizeof...(kLowEven)>
-RowValueKernels(std::index_sequence<kLowEven...>)
+constexpr std::array<CRowValuesFunction, sizeof...(kLowEven)>
+RowValuesFunctions(std::index_sequence<kLowEven...>)
 {
     return {&RowValuesAvx2<static_cast<int32_t>(kLowEven)>...};
 }
 
 // Indexed by how many balls have their even columns in the low nibbles.
-constexpr auto kRowValueKernels = RowValueKernels(std::make_index_sequence<kBallCount + 1>());
+constexpr auto kRowValuesByLowEven = RowValuesFunctions(std::make_index_sequence<kBallCount + 1>());
 
 // One window's colours: `index` holds each value's place in the window,
 // 0x70 ... 0x7F, or 0x80 and above outside it, where the shuffle gives 0.
@@ -244,8 +230,8 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
     const auto lowEven = std::stable_partition(order.begin(), order.end(), [&](size_t i) {
         return stamps.Row(i, balls[i].CenterX(), 0).evenShift == 0;
     });
-    const CRowValuesKernel rowValues =
-        kRowValueKernels[static_cast<size_t>(lowEven - order.begin())];
+    const CRowValuesFunction rowValues =
+        kRowValuesByLowEven[static_cast<size_t>(lowEven - order.begin())];
 
     // Room for the last near chunk, which may start up to 31 columns before
     // the row's end; what it adds past the end is never looked up.

@@ -1,4 +1,4 @@
-#include "demo/field.h"
+#include "demo/field/field.h"
 
 int32_t FieldValue(std::span<const CBall> balls, int32_t px, int32_t py)
 {

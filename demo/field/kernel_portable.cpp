@@ -1,6 +1,6 @@
 // The fast field pass in plain C++, for any CPU.
 
-#include "demo/field_kernels.h"
+#include "demo/field/kernels.h"
 
 #include <algorithm>
 

@@ -1,13 +1,44 @@
 #pragma once
 
+// The field engine, as the rest of the program sees it: the field's
+// constants, the reference pass, the stamps that the fast pass reads, the
+// paths the fast pass can take and its checked entry point. README.md beside
+// this file says what "pass", "path" and "kernel" mean here.
+
 #include "demo/ball.h"
-#include "demo/field.h"
+#include "demo/palette.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+// The fast kernels hold columns in even and odd halves, and the AVX-512 one
+// makes rows two at a time.
+static_assert(kFieldSize % 2 == 0);
+// FieldValue adds up to six terms of at most their strength before it clamps.
+static_assert(int64_t{kBallCount} * kStrengthLimit <= INT32_MAX);
+constexpr int32_t kMaxFieldValue = 255; // selects the last palette entry
+static_assert(kMaxFieldValue == kPaletteSize - 1);
+// The vector kernels clamp by adding bytes with saturation.
+static_assert(kMaxFieldValue == UINT8_MAX);
+
+// The balls of a frame: the fast pass and its stamps take exactly six.
+using CBalls = std::span<const CBall, kBallCount>;
+
+// ---- The reference pass ---------------------------------------------------
+
+// The clamped field of the balls at pixel (px, py): the sum of each ball's
+// strength / d2, every term truncated on its own, 255 on a ball's centre pixel.
+int32_t FieldValue(std::span<const CBall> balls, int32_t px, int32_t py);
+
+// The plain evaluation of a whole frame: FieldValue at every pixel, through the
+// palette, into a kFieldSize x kFieldSize row-major buffer. It defines the
+// frame that every path of the fast pass gives.
+void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette, CColor *out);
+
+// ---- The stamps -------------------------------------------------------------
 
 // Every ball's clamped term, min(255, strength / d2) and 255 on its centre
 // pixel, at every integer offset from its centre that a 600 x 600 field can
@@ -24,7 +55,7 @@
 // isqrt(strength / 16) of the centre on each axis, where terms exceed
 // kFarLevel; that is a small window round each ball.
 //
-// This file is the one place that knows how the parts are laid out: kernels
+// This class is the one place that knows how the parts are laid out: kernels
 // reach them through CRow.
 class CFieldStamps {
 public:
@@ -96,10 +127,10 @@ public:
 
     // A ball whose strength is not allowed (StrengthAllowed) ends the process
     // with a message.
-    explicit CFieldStamps(std::span<const CBall, kBallCount> balls);
+    explicit CFieldStamps(CBalls balls);
 
     // Whether these balls have the strengths the stamps were built for.
-    bool BuiltFor(std::span<const CBall, kBallCount> balls) const;
+    bool BuiltFor(CBalls balls) const;
     size_t Bytes() const { return far.size() + near.size(); }
 
     // Ball `ball`'s parts along the row dy pixels from its centre, which is on
@@ -140,3 +171,38 @@ private:
     std::vector<uint8_t> far;
     std::vector<uint8_t> near;
 };
+
+// ---- The fast pass ----------------------------------------------------------
+
+// The paths of the fast pass: the ways it can run, each through a kernel of
+// its own. Every one gives the frame RenderFieldReference gives, pixel for
+// pixel. One table in paths.cpp holds each path's name, CPU check and kernel;
+// what follows derives from it.
+enum class EFieldPath : uint8_t {
+    kPortable,   // plain C++, any CPU
+    kSse2,       // x86-64: 32 pixels per far read; the palette look-up stays scalar
+    kAvx2,       // x86-64: 64 pixels per far read; the palette in 16-entry windows by byte shuffles
+    kAvx512Vbmi, // x86-64: 128 pixels per far read, with GFNI; byte-table permutes for the palette
+    kNeon,       // aarch64: 32 pixels per far read; byte-table look-ups for the palette
+};
+
+// "portable", "sse2", "avx2", "avx512vbmi" or "neon".
+const char *FieldPathName(EFieldPath path);
+
+// Every path, best first, whether or not this build carries it.
+std::span<const EFieldPath> FieldPaths();
+// The paths this build carries, best first, whether or not this CPU can run them.
+std::span<const EFieldPath> BuiltFieldPaths();
+// The paths this build carries and this CPU (and its operating system) can
+// run, best first; the portable path is always there, last.
+std::span<const EFieldPath> AvailableFieldPaths();
+EFieldPath BestFieldPath();
+
+// The field of the balls through the palette into a kFieldSize x kFieldSize
+// row-major buffer, from stamps built for balls of these strengths (the balls
+// may have moved since). Stamps built for other strengths, or a path this CPU
+// cannot run (or this build does not carry), end the process with a message
+// on standard error: each would be a fault in the caller, and none can give a
+// right picture.
+void RenderFieldFast(EFieldPath path, CBalls balls, const CFieldStamps &stamps,
+                     const CPalette &palette, CColor *out);

@@ -1,9 +1,9 @@
-// The table of fast field paths, which this CPU runs, and the checked way into
-// them.
+// The table of the fast pass's paths, which of them this CPU runs, and the
+// checked way into them.
 
-#include "demo/field_fast.h"
+#include "demo/field/field.h"
 
-#include "demo/field_kernels.h"
+#include "demo/field/kernels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +36,7 @@ bool CpuRunsAvx2()
 bool CpuRunsAvx512Vbmi()
 {
 #ifdef GLOWPOND_EMULATE_AVX512
-    return true; // the kernel is SIMDe's portable code here (demo/avx512_intrinsics.h)
+    return true; // the kernel is SIMDe's portable code here (avx512_intrinsics.h)
 #else
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -110,7 +110,7 @@ std::vector<EFieldPath> PathsWhere(bool (*keep)(const CPathRow &))
     return paths;
 }
 
-[[noreturn]] void Misuse(const char *what)
+[[noreturn]] void Refuse(const char *what)
 {
     std::fprintf(stderr, "RenderFieldFast: %s\n", what);
     std::abort();
@@ -148,16 +148,16 @@ EFieldPath BestFieldPath()
     return AvailableFieldPaths().front();
 }
 
-void RenderFieldFast(EFieldPath path, std::span<const CBall, kBallCount> balls,
-                     const CFieldStamps &stamps, const CPalette &palette, CColor *out)
+void RenderFieldFast(EFieldPath path, CBalls balls, const CFieldStamps &stamps,
+                     const CPalette &palette, CColor *out)
 {
     // The checks are a handful of comparisons per frame, so every build makes them.
     if (!stamps.BuiltFor(balls))
-        Misuse("the stamps were built for balls of other strengths");
+        Refuse("the stamps were built for balls of other strengths");
     const CPathRow &row = RowOf(path);
     if (row.kernel == nullptr)
-        Misuse("this build has no kernel for the path asked for");
+        Refuse("this build has no kernel for the path asked for");
     if (std::ranges::find(AvailableFieldPaths(), path) == AvailableFieldPaths().end())
-        Misuse("this CPU cannot run the path asked for");
+        Refuse("this CPU cannot run the path asked for");
     row.kernel(balls, stamps, palette, out);
 }

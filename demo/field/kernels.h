@@ -1,16 +1,13 @@
 #pragma once
 
-// The kernels of the fast field pass and what they share; field_fast.h is the
-// interface. Each kernel computes the whole frame from the stamps.
+// The kernels of the fast pass and what they share, behind field.h. Each
+// kernel computes a whole frame from the stamps, for one instruction set.
 
-#include "demo/field.h"
-#include "demo/field_stamps.h"
-#include "demo/palette.h"
+#include "demo/field/field.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <span>
 
 // Which architecture's kernels this build carries, as the compiler targets it.
 #if defined(__x86_64__)
@@ -19,7 +16,6 @@
 #define GLOWPOND_KERNELS_AARCH64 1
 #endif
 
-using CBalls = std::span<const CBall, kBallCount>;
 using CStampRows = std::array<CFieldStamps::CRow, kBallCount>;
 
 // Every ball's stamp parts along field row py.
@@ -69,7 +65,7 @@ inline bool HasOneAlpha(const CPalette &palette)
                                [&](const CColor &colour) { return colour.a == palette[0].a; });
 }
 
-// Every kernel has this type (field_fast.cpp's table of paths holds them).
+// Every kernel has this type (paths.cpp's table of paths holds them).
 using CFieldKernel = void(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
                           CColor *out);
 

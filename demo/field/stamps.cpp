@@ -1,4 +1,4 @@
-#include "demo/field_stamps.h"
+#include "demo/field/field.h"
 
 #include <algorithm>
 
@@ -15,8 +15,7 @@ int32_t FloorSqrt(int32_t n)
 
 } // namespace
 
-CFieldStamps::CFieldStamps(std::span<const CBall, kBallCount> balls)
-    : far((kBallCount * kFieldSize + 1) * kFarRowBytes)
+CFieldStamps::CFieldStamps(CBalls balls) : far((kBallCount * kFieldSize + 1) * kFarRowBytes)
 {
     size_t nearBytes = 0;
     for (size_t i = 0; i < kBallCount; ++i) {
@@ -62,7 +61,7 @@ CFieldStamps::CFieldStamps(std::span<const CBall, kBallCount> balls)
     }
 }
 
-bool CFieldStamps::BuiltFor(std::span<const CBall, kBallCount> balls) const
+bool CFieldStamps::BuiltFor(CBalls balls) const
 {
     for (size_t i = 0; i < kBallCount; ++i)
         if (balls[i].strength != strengths[i])

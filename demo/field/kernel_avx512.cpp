@@ -1,15 +1,15 @@
-// The AVX-512 VBMI kernel of the fast field pass, compiled for its own
-// instruction set through a target attribute; the dispatcher calls it only
-// after the CPU has reported its features. demo/avx512_intrinsics.h says how
-// a build of its own runs it on any x86-64 CPU.
+// The AVX-512 VBMI kernel of the fast pass, compiled for its own instruction
+// set through a target attribute; paths.cpp calls it only after the CPU has
+// reported its features. avx512_intrinsics.h says how a build of its own runs
+// it on any x86-64 CPU.
 
-#include "demo/field_kernels.h"
+#include "demo/field/kernels.h"
 
 #ifdef GLOWPOND_KERNELS_X86_64
 
-#include "demo/field_row_values.h"
+#include "demo/field/row_values.h"
 
-#include "demo/avx512_intrinsics.h"
+#include "demo/field/avx512_intrinsics.h"
 
 #include <array>
 
@@ -59,8 +59,8 @@ constexpr auto kEvenOddInterleave = EvenOddInterleave();
 // 64 field values through the palette into 64 pixels. With kOneAlpha every
 // entry has the same alpha and that channel needs no look-up.
 template <bool kOneAlpha>
-GLOWPOND_TARGET_AVX512VBMI inline void ConvertChunk(const __m512i (&table)[4][4], __m512i alpha,
-                                                    __m512i order, __m512i values, CColor *to)
+GLOWPOND_TARGET_AVX512VBMI inline void LookUpChunk(const __m512i (&table)[4][4], __m512i alpha,
+                                                   __m512i order, __m512i values, CColor *to)
 {
     // The zero-masking form with every lane kept is the same vpermb; the
     // plain intrinsic trips GCC 12's uninitialised-variable warning.
@@ -148,8 +148,7 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
         }
         CColor *pixels = out + top * kFieldSize;
         for (int32_t x = 0; x < kPair; x = NextChunk(x, 64, kPair))
-            ConvertChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x),
-                                    pixels + x);
+            LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);
     }
 }
 

@@ -1,11 +1,11 @@
 // The aarch64 kernel of the fast field pass. NEON is part of every aarch64
 // CPU, so this kernel needs no target attribute and no run-time check.
 
-#include "demo/field_kernels.h"
+#include "demo/field/kernels.h"
 
 #ifdef GLOWPOND_KERNELS_AARCH64
 
-#include "demo/field_row_values.h"
+#include "demo/field/row_values.h"
 
 #include <arm_neon.h>
 

@@ -1,0 +1,23 @@
+// The SSE2 kernel of the fast pass. Every x86-64 CPU has SSE2, so it needs no
+// target attribute and no run-time check.
+
+#include "demo/field/kernels.h"
+
+#ifdef GLOWPOND_KERNELS_X86_64
+
+#include "demo/field/row_values.h"
+
+// The row values a vector at a time, then the palette a colour at a time: SSE2
+// has no byte shuffle to look colours up with.
+void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
+{
+    alignas(16) uint8_t values[kRowValueBytes<16>];
+    for (int32_t py = 0; py < kFieldSize; ++py) {
+        RowValues<16>(StampRows(balls, stamps, py), values);
+        CColor *line = out + py * kFieldSize;
+        for (int32_t px = 0; px < kFieldSize; ++px)
+            line[px] = palette[values[px]];
+    }
+}
+
+#endif // GLOWPOND_KERNELS_X86_64
