@@ -44,21 +44,18 @@ void StoreSlopedRun(CColor *pixels, ptrdiff_t index, ptrdiff_t count, ptrdiff_t 
     // Two pixels a turn: GCC 12 makes a faster loop of that than of one pixel a
     // turn (by a fifth or more on draw_bench's lines of 600 pixels, measured on
     // this project's machine). The last pixel needs no step.
+    const auto plotAndStep = [&] {
+        err += raise;
+        pixels[index] = color;
+        index += majorStride;
+        if (err >= 0) {
+            index += minorStride;
+            err -= lower;
+        }
+    };
     for (; count >= 2; count -= 2) {
-        err += raise;
-        pixels[index] = color;
-        index += majorStride;
-        if (err >= 0) {
-            index += minorStride;
-            err -= lower;
-        }
-        err += raise;
-        pixels[index] = color;
-        index += majorStride;
-        if (err >= 0) {
-            index += minorStride;
-            err -= lower;
-        }
+        plotAndStep();
+        plotAndStep();
     }
     if (count > 0)
         pixels[index] = color;
