@@ -55,8 +55,7 @@ if [ -n "${GLOWPOND_ON_DISPLAY:-}" ]; then
 fi
 
 started=$SECONDS
-install_packages demo
-build_demo "$build" Release
+prepare demo "$build" Release none
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -69,10 +68,10 @@ cmake -S examples -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PAT
     fail "configuring examples/ against $work/prefix"
 grep -qx "GlowpondFramework_DIR:PATH=$work/prefix/.*" "$work/build/CMakeCache.txt" ||
     fail "examples/ found GlowpondFramework somewhere else than in $work/prefix"
-cmake --build "$work/build" -j"$(nproc)" >/dev/null || fail "building examples/"
+build_targets "$work/build" >/dev/null || fail "building examples/"
 
 # -noreset: the screenshots that wait for the window connect and leave before
 # the example has connected, and a server that reset whenever its last client
 # left would refuse the example's connection meanwhile.
-GLOWPOND_ON_DISPLAY=1 xvfb-run -a -s "-noreset -screen 0 640x480x24" "scripts/$(basename "$0")" "$work"
+rerun_on_virtual_display "640x480x24 -noreset" "$work"
 echo "example.sh: installed, built against the package and ran in $((SECONDS - started)) s"
