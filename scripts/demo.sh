@@ -12,7 +12,8 @@ build=${GLOWPOND_BUILD:-build/release}
 seconds=${GLOWPOND_SECONDS:-5}
 source scripts/lib.sh
 
-# On the virtual display of the second run, DISPLAY is that display's.
+# A window on the display there is; not on the virtual display of the second
+# run below, whose DISPLAY xvfb-run has set.
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${GLOWPOND_HEADLESS:-}" ] &&
     [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
     prepare demo "$build" Release none

@@ -22,8 +22,8 @@ build_targets() {
 # on_virtual_display SCREEN COMMAND...: runs COMMAND on a fresh Xvfb display of
 # SCREEN (WxHxDEPTH, optionally followed by more of Xvfb's options). Every
 # virtual display starts here. As xvfb-run starts it, the server resets when its
-# last client leaves and refuses connections meanwhile; the tests and the
-# scripts' waits cope with that.
+# last client leaves, and refuses connections meanwhile: the tests hold a
+# connection of their own, and the scripts connect while glowpond is connected.
 on_virtual_display() {
     local screen=$1
     shift
