@@ -23,27 +23,20 @@ build_targets() {
 # SCREEN (WxHxDEPTH, optionally followed by more of Xvfb's options). Every
 # virtual display starts here. As xvfb-run starts it, the server resets when its
 # last client leaves, and refuses connections meanwhile: the tests hold a
-# connection of their own, and the scripts connect while glowpond is connected.
+# connection of their own, and the scripts connect while glowpond is connected
+# (example.sh, which cannot, adds -noreset).
 on_virtual_display() {
     local screen=$1
     shift
     xvfb-run -a -s "-screen 0 $screen" "$@"
 }
 
-# rerun_on_virtual_display SCREEN [ARGS...]: runs the calling script again, with
-# ARGS, on a fresh virtual display of SCREEN, telling it where it is
-# (GLOWPOND_ON_DISPLAY), and returns its status.
-rerun_on_virtual_display() {
-    local screen=$1
-    shift
-    on_virtual_display "$screen" env GLOWPOND_ON_DISPLAY=1 "scripts/$(basename "$0")" "$@"
-}
-
 # prepare GROUP BUILD_DIR BUILD_TYPE SCREEN [ARGS...]: the opening of every
 # script that runs the demo. Installs GROUP's packages and builds glowpond and
 # the close_request tool as BUILD_TYPE in BUILD_DIR. Then, unless SCREEN is
 # "none", runs the calling script again with ARGS on a fresh virtual display of
-# SCREEN and exits with its status. In that second run it does nothing.
+# SCREEN, telling it where it is (GLOWPOND_ON_DISPLAY), and exits with its
+# status. In that second run it does nothing.
 # A new build directory gets the tests and benchmarks only with the test group,
 # which installs the packages they need; one that exists keeps its options.
 prepare() {
@@ -59,7 +52,8 @@ prepare() {
     build_targets "$build" glowpond close_request >/dev/null
     [ "$screen" != none ] || return 0
     local status=0
-    rerun_on_virtual_display "$screen" "$@" || status=$?
+    on_virtual_display "$screen" env GLOWPOND_ON_DISPLAY=1 "scripts/$(basename "$0")" "$@" ||
+        status=$?
     exit "$status"
 }
 
