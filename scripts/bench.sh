@@ -4,7 +4,7 @@
 # for the whole timed part of a frame (field pass and motion).
 #
 #   scripts/bench.sh [extra Google Benchmark flags]
-#   GLOWPOND_BUILD=... picks the build directory (default: build/bench).
+#   GLOWPOND_BUILD names the build directory (default build/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -5,7 +5,7 @@
 # (Debian or Ubuntu, as root or with sudo); does nothing there when all is in
 # place. Exits non-zero on any failure, naming what failed.
 #   scripts/test-aarch64.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD=... picks the build directory (default: build/aarch64).
+#   GLOWPOND_BUILD names the build directory (default build/aarch64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -6,7 +6,7 @@
 # being skipped (GLOWPOND_FAIL_SKIPPED_PATHS). Its times are no measure of
 # speed: it has no benchmarks.
 #   scripts/test-avx512-emulated.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD=... picks the build directory (default: build/avx512-emulated).
+#   GLOWPOND_BUILD names the build directory (default build/avx512-emulated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

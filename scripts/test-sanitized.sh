@@ -3,7 +3,7 @@
 # test suite in that build on a private virtual display. Any report, in a test
 # or in a program a test starts (they inherit this environment), fails its test.
 #   scripts/test-sanitized.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD=... picks the build directory (default: build/sanitize).
+#   GLOWPOND_BUILD names the build directory (default build/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

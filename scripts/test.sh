@@ -3,7 +3,7 @@
 # virtual display, so that no other window can cover or disturb the ones the
 # tests open and read back; then the same again with the sanitizers.
 #   scripts/test.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD=... picks the plain build's directory (default: build/test).
+#   GLOWPOND_BUILD names the plain build's directory (default build/test).
 #   The sanitized build is always in test-sanitized.sh's own default directory,
 #   build/sanitize, whatever GLOWPOND_BUILD says: a sanitized configuration in
 #   the plain build's directory would replace the plain one.
