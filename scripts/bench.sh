@@ -4,17 +4,14 @@
 # for the whole timed part of a frame (field pass and motion).
 #
 #   scripts/bench.sh [extra Google Benchmark flags]
-#   BUILD_DIR=... picks the build directory (default: build/bench).
+#   GLOWPOND_BUILD names the build directory (default build/bench).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build/bench}
-cd "$root"
+build=${GLOWPOND_BUILD:-build/bench}
 source scripts/lib.sh
-install_packages test
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target field_bench >/dev/null
+prepare test "$build" Release none
+build_targets "$build" field_bench >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT

@@ -4,18 +4,23 @@
 # (GLOWPOND_SECONDS, default 5) on a virtual one, with a screenshot and a
 # frame-time summary. GLOWPOND_HEADLESS=1 takes the virtual display even when
 # there is a real one.
+# GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build=${GLOWPOND_BUILD:-build/release}
+seconds=${GLOWPOND_SECONDS:-5}
 source scripts/lib.sh
-install_packages demo
-export GLOWPOND_PACKAGES_READY=1
-build_demo build/release Release
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${GLOWPOND_HEADLESS:-}" ]; then
+# A window on the display there is; not on the virtual display of the second
+# run below, whose DISPLAY xvfb-run has set.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${GLOWPOND_HEADLESS:-}" ] &&
+    [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
+    prepare demo "$build" Release none
     echo "Close the window to quit. Each line is one frame's computation time in milliseconds."
-    exec build/release/glowpond
+    exec "$build/glowpond"
 fi
 
-echo "No display: running Glowpond on a virtual one for ${GLOWPOND_SECONDS:-5} seconds."
-exec scripts/screenshot.sh build/release/screenshot.png "${GLOWPOND_SECONDS:-5}"
+prepare demo "$build" Release 600x600x24
+echo "No display: running Glowpond on a virtual one for $seconds seconds."
+capture "$build" "$seconds" "$build/screenshot.png"

@@ -19,44 +19,12 @@ fail() {
     exit 1
 }
 
-# run_example WORK: on the current display, runs WORK/build/drifting_shapes
-# until a screenshot of the display shows its lines, closes its window and checks how it ended.
-run_example() {
-    local work=$1 deadline
-    "$work/build/drifting_shapes" >"$work/output" &
-    example_pid=$!
-    deadline=$((SECONDS + 60))
-    # The whole screen: asked for a window by a name it does not know yet,
-    # import waits for a mouse click instead. grep reads all of convert's output
-    # (no -q), or convert's broken pipe would fail the pipeline.
-    until timeout 10 import -window root "$work/shot.png" 2>/dev/null &&
-        convert "$work/shot.png" txt:- | grep "$ray" >/dev/null; do
-        kill -0 "$example_pid" 2>/dev/null || fail "the example ended before its window showed its lines"
-        [ "$SECONDS" -lt "$deadline" ] || fail "the screen did not show the example's lines in 60 s"
-        sleep 0.1
-    done
-    "$build/tools/close_request" "$title" 10000 || fail "could not ask the example to close"
-    deadline=$((SECONDS + 30))
-    while kill -0 "$example_pid" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the example did not end within 30 s of the close request"
-        sleep 0.05
-    done
-    local status=0
-    wait "$example_pid" || status=$?
-    [ "$status" -eq 0 ] || fail "the close request ended the example with status $status, not 0"
-    grep -qE '^drew [1-9][0-9]* frames$' "$work/output" ||
-        fail "the example's last words were not \"drew N frames\": $(cat "$work/output")"
-    echo "example.sh: the example $(cat "$work/output") and ended with status 0"
-}
-
-if [ -n "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    run_example "$1"
-    exit 0
-fi
+# -noreset: the screenshots that wait for the window connect and leave before
+# the example has connected, and a server that reset whenever its last client
+# left would refuse the example's connection meanwhile.
+prepare demo "$build" Release "640x480x24 -noreset"
 
 started=$SECONDS
-install_packages demo
-build_demo "$build" Release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -69,10 +37,32 @@ cmake -S examples -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PAT
     fail "configuring examples/ against $work/prefix"
 grep -qx "GlowpondFramework_DIR:PATH=$work/prefix/.*" "$work/build/CMakeCache.txt" ||
     fail "examples/ found GlowpondFramework somewhere else than in $work/prefix"
-cmake --build "$work/build" -j"$(nproc)" >/dev/null || fail "building examples/"
+build_targets "$work/build" >/dev/null || fail "building examples/"
 
-# -noreset: the screenshots that wait for the window connect and leave before
-# the example has connected, and a server that reset whenever its last client
-# left would refuse the example's connection meanwhile.
-GLOWPOND_ON_DISPLAY=1 xvfb-run -a -s "-noreset -screen 0 640x480x24" "scripts/$(basename "$0")" "$work"
+# The example runs until a screenshot of the display shows its lines; then its
+# window is closed and how it ended is checked.
+"$work/build/drifting_shapes" >"$work/output" &
+example_pid=$!
+deadline=$((SECONDS + 60))
+# The whole screen: asked for a window by a name it does not know yet,
+# import waits for a mouse click instead. grep reads all of convert's output
+# (no -q), or convert's broken pipe would fail the pipeline.
+until timeout 10 import -window root "$work/shot.png" 2>/dev/null &&
+    convert "$work/shot.png" txt:- | grep "$ray" >/dev/null; do
+    kill -0 "$example_pid" 2>/dev/null || fail "the example ended before its window showed its lines"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the screen did not show the example's lines in 60 s"
+    sleep 0.1
+done
+"$build/tools/close_request" "$title" 10000 || fail "could not ask the example to close"
+deadline=$((SECONDS + 30))
+while kill -0 "$example_pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the example did not end within 30 s of the close request"
+    sleep 0.05
+done
+status=0
+wait "$example_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the close request ended the example with status $status, not 0"
+grep -qE '^drew [1-9][0-9]* frames$' "$work/output" ||
+    fail "the example's last words were not \"drew N frames\": $(cat "$work/output")"
+echo "example.sh: the example $(cat "$work/output") and ended with status 0"
 echo "example.sh: installed, built against the package and ran in $((SECONDS - started)) s"

@@ -12,12 +12,8 @@ count=${2:-25}
 build=${GLOWPOND_BUILD:-build/release}
 
 source scripts/lib.sh
-if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    install_packages demo
-    build_demo "$build" Release
-    # A screen the size of the window: the window is all there is to capture.
-    rerun_on_virtual_display "$build" 600x600x24 "$@"
-fi
+# A screen the size of the window: the window is all there is to capture.
+prepare demo "$build" Release 600x600x24 "$@"
 
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT

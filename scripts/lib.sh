@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Shared by the scripts that build, run and test the demo; source it from the
-# repository root.
+# repository root. Every script reads its build directory from GLOWPOND_BUILD,
+# with a default of its own that its header names.
 
 # install_packages GROUP...: installs what the groups need (see install-deps.sh)
 # unless a calling script has already done so for everything it runs, as CI does.
@@ -7,14 +9,52 @@ install_packages() {
     [ -n "${GLOWPOND_PACKAGES_READY:-}" ] || scripts/install-deps.sh "$@"
 }
 
-# build_demo BUILD_DIR BUILD_TYPE: builds glowpond and the close_request tool. A
-# new build directory gets neither tests nor benchmarks, which need packages
-# that running the demo does not; one that exists keeps its options.
-build_demo() {
+# build_targets BUILD_DIR [TARGET...]: builds the TARGETs (everything when none
+# is named) in the configured BUILD_DIR, one job per core. Every build goes
+# through here.
+build_targets() {
+    local build=$1 targets=()
+    shift
+    [ $# -eq 0 ] || targets=(--target "$@")
+    cmake --build "$build" -j"$(nproc)" "${targets[@]}"
+}
+
+# on_virtual_display SCREEN COMMAND...: runs COMMAND on a fresh Xvfb display of
+# SCREEN (WxHxDEPTH, optionally followed by more of Xvfb's options). Every
+# virtual display starts here. As xvfb-run starts it, the server resets when its
+# last client leaves, and refuses connections meanwhile: the tests hold a
+# connection of their own, and the scripts connect while glowpond is connected
+# (example.sh, which cannot, adds -noreset).
+on_virtual_display() {
+    local screen=$1
+    shift
+    xvfb-run -a -s "-screen 0 $screen" "$@"
+}
+
+# prepare GROUP BUILD_DIR BUILD_TYPE SCREEN [ARGS...]: the opening of every
+# script that runs the demo. Installs GROUP's packages and builds glowpond and
+# the close_request tool as BUILD_TYPE in BUILD_DIR. Then, unless SCREEN is
+# "none", runs the calling script again with ARGS on a fresh virtual display of
+# SCREEN, telling it where it is (GLOWPOND_ON_DISPLAY), and exits with its
+# status. In that second run it does nothing.
+# A new build directory gets the tests and benchmarks only with the test group,
+# which installs the packages they need; one that exists keeps its options.
+prepare() {
+    local group=$1 build=$2 build_type=$3 screen=$4
+    shift 4
+    [ -z "${GLOWPOND_ON_DISPLAY:-}" ] || return 0
+    install_packages "$group"
     local options=()
-    [ -f "$1/CMakeCache.txt" ] || options=(-DGLOWPOND_TESTS=OFF -DGLOWPOND_BENCH=OFF)
-    cmake -S . -B "$1" -DCMAKE_BUILD_TYPE="$2" "${options[@]}" >/dev/null
-    cmake --build "$1" -j"$(nproc)" --target glowpond close_request >/dev/null
+    if [ ! -f "$build/CMakeCache.txt" ] && [ "$group" != test ]; then
+        options=(-DGLOWPOND_TESTS=OFF -DGLOWPOND_BENCH=OFF)
+    fi
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}" >/dev/null
+    build_targets "$build" glowpond close_request >/dev/null
+    [ "$screen" != none ] || return 0
+    local status=0
+    on_virtual_display "$screen" env GLOWPOND_ON_DISPLAY=1 "scripts/$(basename "$0")" "$@" ||
+        status=$?
+    exit "$status"
 }
 
 # build_and_test BUILD_DIR [WRAPPER...] [-- CMAKE_ARGS...]: builds everything
@@ -31,19 +71,9 @@ build_and_test() {
     done
     [ $# -eq 0 ] || shift
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "$@" >/dev/null
-    cmake --build "$build" -j"$(nproc)"
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build_targets "$build"
+    on_virtual_display 1280x1024x24 \
         "${wrapper[@]}" ctest --test-dir "$build" --output-on-failure --timeout 600
-}
-
-# rerun_on_virtual_display BUILD_DIR SCREEN [ARGS...]: runs the calling script
-# again, with ARGS, on a fresh Xvfb display of SCREEN (WxHxDEPTH), telling it
-# where it is.
-rerun_on_virtual_display() {
-    local build=$1 screen=$2
-    shift 2
-    exec env GLOWPOND_ON_DISPLAY=1 GLOWPOND_BUILD="$build" \
-        xvfb-run -a -s "-screen 0 $screen" "scripts/$(basename "$0")" "$@"
 }
 
 # fail MESSAGE: reports MESSAGE as the calling script's, ends a glowpond that
@@ -103,4 +133,32 @@ run_glowpond() {
     local run_status=0
     wait "$glowpond_pid" || run_status=$?
     [ "$run_status" -eq 0 ] || fail "the close request ended glowpond with status $run_status, not 0"
+}
+
+# capture BUILD_DIR SECONDS SCREENSHOT: runs glowpond on the current display for
+# SECONDS after its first frame, saves its window as SCREENSHOT, closes it the
+# way a window manager would and prints a frame-time summary. Fails unless
+# glowpond ends with status 0. Its frame times go to a temporary file that the
+# script removes when it exits.
+capture() {
+    local capture_seconds=$2 capture_screenshot=$3
+    capture_frames=$(mktemp)
+    trap 'rm -f "$capture_frames"' EXIT
+    # Two frame lines out: the first frame has been presented.
+    run_glowpond "$1" "$capture_frames" 2 60 screenshot_after_seconds
+    sort -n "$capture_frames" | awk '
+        { t[NR] = $1 }
+        END {
+            median = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+            printf "frames %d, median %.3f ms, min %.3f ms, max %.3f ms (exit status 0)\n",
+                   NR, median, t[1], t[NR]
+        }'
+    echo "screenshot: $capture_screenshot"
+}
+
+# What capture does while glowpond runs.
+screenshot_after_seconds() {
+    keep_running "$capture_seconds"
+    mkdir -p "$(dirname "$capture_screenshot")"
+    import -window root -crop 600x600+0+0 +repage "$capture_screenshot"
 }

@@ -12,11 +12,7 @@ frames=${1:-20}
 build=${GLOWPOND_BUILD:-build/memcheck}
 
 source scripts/lib.sh
-if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    install_packages test
-    build_demo "$build" RelWithDebInfo
-    rerun_on_virtual_display "$build" 640x640x24 "$@"
-fi
+prepare test "$build" RelWithDebInfo 640x640x24 "$@"
 
 out=$(mktemp)
 logs=$build/memcheck

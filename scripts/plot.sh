@@ -8,10 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-here=${GLOWPOND_ON_DISPLAY:-}
+screen=640x640x24
 if [ "${1:-}" = "--display" ]; then
     [ -n "${DISPLAY:-}" ] || { echo "plot: --display needs DISPLAY" >&2; exit 2; }
-    here=1
+    screen=none
     shift
 fi
 [ $# -ge 1 ] || { echo "usage: plot.sh [--display] SECONDS [OUT.png]" >&2; exit 2; }
@@ -20,11 +20,7 @@ png=${2:-docs/frame-times.png}
 build=${GLOWPOND_BUILD:-build/release}
 
 source scripts/lib.sh
-if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    install_packages plot
-    build_demo "$build" Release
-fi
-[ -n "$here" ] || rerun_on_virtual_display "$build" 640x640x24 "$@"
+prepare plot "$build" Release "$screen" "$@"
 
 frames=$(mktemp)
 trap 'rm -f "$frames"' EXIT

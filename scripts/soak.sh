@@ -13,18 +13,18 @@ early=1000
 [ "$frames" -gt "$early" ] || { echo "soak: FRAMES must exceed $early" >&2; exit 2; }
 
 source scripts/lib.sh
-if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
-    install_packages demo
-    build_demo "$build" Release
-    rerun_on_virtual_display "$build" 640x640x24 "$@"
-fi
+prepare demo "$build" Release 640x640x24 "$@"
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 # Resident set size in kB, as the kernel counts it.
+# shellcheck disable=SC2317 # called by measure, below
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$glowpond_pid/status"; }
 
+# run_glowpond calls measure by name, which shellcheck takes for unreachable
+# code (SC2317) in a script that ends in exit.
+# shellcheck disable=SC2317
 measure() {
     rss_early=$(rss)
     lines_early=$(wc -l <"$out")

@@ -3,15 +3,15 @@
 # the real stamps (tools/stamps_picture.cpp), as OUT.png (default
 # docs/stamps.png): the far part, the near part in its window, and their sum
 # through the palette, side by side at half size.
+# GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out=${1:-docs/stamps.png}
 build=${GLOWPOND_BUILD:-build/release}
 source scripts/lib.sh
-install_packages demo
-build_demo "$build" Release
-cmake --build "$build" -j"$(nproc)" --target stamps_picture >/dev/null
+prepare demo "$build" Release none
+build_targets "$build" stamps_picture >/dev/null
 
 ppm=$(mktemp --suffix=.ppm)
 trap 'rm -f "$ppm"' EXIT

@@ -4,11 +4,13 @@
 # user-mode emulation on a virtual display. Installs what it needs first
 # (Debian or Ubuntu, as root or with sudo); does nothing there when all is in
 # place. Exits non-zero on any failure, naming what failed.
+#   scripts/test-aarch64.sh [CMAKE_ARGS...]
+#   GLOWPOND_BUILD names the build directory (default build/aarch64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-build=${GLOWPOND_AARCH64_BUILD:-build/aarch64}
+build=${GLOWPOND_BUILD:-build/aarch64}
 started=$SECONDS
 
 fail() {
@@ -71,7 +73,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmak
 if host_paths=$(grep -E '^[A-Za-z_].*/(x86_64|i386)-linux-gnu' "$build/CMakeCache.txt"); then
     fail "the cross build found host libraries:"$'\n'"$host_paths"
 fi
-cmake --build "$build" -j2 || fail "cross-building in $build"
+build_targets "$build" || fail "cross-building in $build"
 
 # The kernel must run an arm64 program by itself, as the tests' children are.
 "$build/tests/color_test" --gtest_list_tests >/dev/null ||
@@ -80,8 +82,7 @@ cmake --build "$build" -j2 || fail "cross-building in $build"
 # --- Tests ----------------------------------------------------------------------
 
 # One test at a time, as in test.sh; emulation is slow, hence the long timeout.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" --output-on-failure --timeout 900 ||
+on_virtual_display 1280x1024x24 ctest --test-dir "$build" --output-on-failure --timeout 900 ||
     fail "tests under emulation (see the ctest output above)"
 
 echo "test-aarch64.sh: aarch64 build and tests passed in $((SECONDS - started)) s"

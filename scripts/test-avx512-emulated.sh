@@ -6,12 +6,12 @@
 # being skipped (GLOWPOND_FAIL_SKIPPED_PATHS). Its times are no measure of
 # speed: it has no benchmarks.
 #   scripts/test-avx512-emulated.sh [CMAKE_ARGS...]
-#   GLOWPOND_EMULATED_BUILD=... picks the build directory (default: build/avx512-emulated).
+#   GLOWPOND_BUILD names the build directory (default build/avx512-emulated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-build=${GLOWPOND_EMULATED_BUILD:-build/avx512-emulated}
+build=${GLOWPOND_BUILD:-build/avx512-emulated}
 started=$SECONDS
 
 fail() {
@@ -25,7 +25,7 @@ install_packages test simde || fail "installing the packages"
 options=(-DGLOWPOND_EMULATE_AVX512=ON -DGLOWPOND_FAIL_SKIPPED_PATHS=ON "$@")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "${options[@]}" \
     >/dev/null || fail "configuring $build"
-cmake --build "$build" -j"$(nproc)" || fail "building $build"
+build_targets "$build" || fail "building $build"
 
 # What runs must be SIMDe's portable code, not the instructions themselves:
 # the kernel's object holds the kernel and no 512-bit register.

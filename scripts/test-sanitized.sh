@@ -2,6 +2,8 @@
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole
 # test suite in that build on a private virtual display. Any report, in a test
 # or in a program a test starts (they inherit this environment), fails its test.
+#   scripts/test-sanitized.sh [CMAKE_ARGS...]
+#   GLOWPOND_BUILD names the build directory (default build/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,5 +32,5 @@ for library in "$libs/dri/swrast_dri.so" "$libs/libEGL_mesa.so.0"; do
 done
 [ ${#preload[@]} -eq 0 ] || preload=(env LD_PRELOAD="$(IFS=:; echo "${preload[*]}")")
 
-build_and_test "${GLOWPOND_SANITIZE_BUILD:-build/sanitize}" "${preload[@]}" -- \
+build_and_test "${GLOWPOND_BUILD:-build/sanitize}" "${preload[@]}" -- \
     -DGLOWPOND_SANITIZE=ON -DGLOWPOND_BENCH=OFF "$@"

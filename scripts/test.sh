@@ -3,14 +3,17 @@
 # virtual display, so that no other window can cover or disturb the ones the
 # tests open and read back; then the same again with the sanitizers.
 #   scripts/test.sh [CMAKE_ARGS...]
-#   GLOWPOND_TEST_BUILD=... picks the build directory (default: build/test).
+#   GLOWPOND_BUILD names the plain build's directory (default build/test).
+#   The sanitized build is always in test-sanitized.sh's own default directory,
+#   build/sanitize, whatever GLOWPOND_BUILD says: a sanitized configuration in
+#   the plain build's directory would replace the plain one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/lib.sh
 install_packages test
 export GLOWPOND_PACKAGES_READY=1
-build_and_test "${GLOWPOND_TEST_BUILD:-build/test}" -- "$@"
+build_and_test "${GLOWPOND_BUILD:-build/test}" -- "$@"
 
 # The same suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-scripts/test-sanitized.sh "$@"
+env -u GLOWPOND_BUILD scripts/test-sanitized.sh "$@"
