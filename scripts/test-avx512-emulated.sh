@@ -29,7 +29,7 @@ build_targets "$build" || fail "building $build"
 
 # What runs must be SIMDe's portable code, not the instructions themselves:
 # the kernel's object holds the kernel and no 512-bit register.
-object=$build/CMakeFiles/glowpond_core.dir/demo/field_kernel_avx512.cpp.o
+object=$build/CMakeFiles/glowpond_core.dir/demo/field/kernel_avx512.cpp.o
 nm -C "$object" | grep -q ' T RenderFieldAvx512Vbmi(' ||
     fail "$object does not define RenderFieldAvx512Vbmi"
 if zmm=$(objdump -d "$object" | grep -m 3 zmm); then
