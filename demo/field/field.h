@@ -1,7 +1,7 @@
 #pragma once
 
-// The field engine, as the rest of the program sees it: the field's
-// constants, the reference pass, the stamps that the fast pass reads, the
+// The field engine, as the rest of the program sees it: the largest field
+// value, the reference pass, the stamps that the fast pass reads, the
 // paths the fast pass can take and its checked entry point. README.md beside
 // this file says what "pass", "path" and "kernel" mean here.
 
