@@ -237,6 +237,7 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color)
     // It is raised before each store, which rounds the minor coordinate to
     // nearest with exact halves going toward (x2, y2). The minor step taken
     // after the last pixel is never used.
+    // A line that starts inside the buffer (first == 0) needs no division.
     uint64_t steps = 0;
     int64_t err = -length;
     if (first > 0) {

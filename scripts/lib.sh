@@ -57,11 +57,30 @@ prepare() {
     exit "$status"
 }
 
-# build_and_test BUILD_DIR [WRAPPER...] [-- CMAKE_ARGS...]: builds everything
-# with warnings as errors and runs the whole suite on a fresh virtual display,
-# through WRAPPER (a command and its arguments) when one is given. One test at
-# a time: tests find their windows by title and read their pixels from the X
-# server, which a second window could overlap.
+# build_for_tests BUILD_DIR [CMAKE_ARGS...]: configures BUILD_DIR as the test
+# runs build it, with warnings as errors, and builds everything. Fails if
+# either step fails, also where the caller tests its status.
+build_for_tests() {
+    local build=$1
+    shift
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "$@" >/dev/null &&
+        build_targets "$build"
+}
+
+# run_suite BUILD_DIR TIMEOUT [WRAPPER...]: runs BUILD_DIR's whole suite on a
+# fresh virtual display, each test allowed TIMEOUT seconds, through WRAPPER (a
+# command and its arguments) when one is given. One test at a time: tests find
+# their windows by title and read their pixels from the X server, which a
+# second window could overlap.
+run_suite() {
+    local build=$1 timeout=$2
+    shift 2
+    on_virtual_display 1280x1024x24 \
+        "$@" ctest --test-dir "$build" --output-on-failure --timeout "$timeout"
+}
+
+# build_and_test BUILD_DIR [WRAPPER...] [-- CMAKE_ARGS...]: build_for_tests,
+# then run_suite, with 600 s a test.
 build_and_test() {
     local build=$1 wrapper=()
     shift
@@ -70,10 +89,8 @@ build_and_test() {
         shift
     done
     [ $# -eq 0 ] || shift
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "$@" >/dev/null
-    build_targets "$build"
-    on_virtual_display 1280x1024x24 \
-        "${wrapper[@]}" ctest --test-dir "$build" --output-on-failure --timeout 600
+    build_for_tests "$build" "$@"
+    run_suite "$build" 600 "${wrapper[@]}"
 }
 
 # fail MESSAGE: reports MESSAGE as the calling script's, ends a glowpond that

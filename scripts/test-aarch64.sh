@@ -82,7 +82,7 @@ build_targets "$build" || fail "cross-building in $build"
 # --- Tests ----------------------------------------------------------------------
 
 # One test at a time, as in test.sh; emulation is slow, hence the long timeout.
-on_virtual_display 1280x1024x24 ctest --test-dir "$build" --output-on-failure --timeout 900 ||
+run_suite "$build" 900 ||
     fail "tests under emulation (see the ctest output above)"
 
 echo "test-aarch64.sh: aarch64 build and tests passed in $((SECONDS - started)) s"

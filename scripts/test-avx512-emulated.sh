@@ -22,10 +22,8 @@ fail() {
 [ "$(uname -m)" = x86_64 ] || fail "emulates an x86-64 kernel: runs on x86-64 only, not $(uname -m)"
 install_packages test simde || fail "installing the packages"
 
-options=(-DGLOWPOND_EMULATE_AVX512=ON -DGLOWPOND_FAIL_SKIPPED_PATHS=ON "$@")
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "${options[@]}" \
-    >/dev/null || fail "configuring $build"
-build_targets "$build" || fail "building $build"
+build_for_tests "$build" -DGLOWPOND_EMULATE_AVX512=ON -DGLOWPOND_FAIL_SKIPPED_PATHS=ON "$@" ||
+    fail "configuring or building $build"
 
 # What runs must be SIMDe's portable code, not the instructions themselves:
 # the kernel's object holds the kernel and no 512-bit register.
@@ -36,5 +34,5 @@ if zmm=$(objdump -d "$object" | grep -m 3 zmm); then
     fail "the emulated kernel uses AVX-512 instructions:"$'\n'"$zmm"
 fi
 
-build_and_test "$build" -- "${options[@]}" || fail "tests (see the ctest output above)"
+run_suite "$build" 600 || fail "tests (see the ctest output above)"
 echo "test-avx512-emulated.sh: emulated AVX-512 build and tests passed in $((SECONDS - started)) s"
