@@ -179,3 +179,72 @@ screenshot_after_seconds() {
     mkdir -p "$(dirname "$capture_screenshot")"
     import -window root -crop 600x600+0+0 +repage "$capture_screenshot"
 }
+
+# deps_prefix NAME: the folder that keeps a dependency built for another target
+# between runs, so that a second run does not build it again. NAME carries the
+# versions it was built from (source package and compiler), so that a new
+# version builds anew beside the old. GLOWPOND_DEPS moves the whole cache.
+deps_prefix() {
+    echo "${GLOWPOND_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/glowpond}/$1"
+}
+
+# source_version PACKAGE: the version of Debian's source package PACKAGE that
+# `debian_source` unpacks (the candidate of the sources apt knows).
+source_version() {
+    enable_source_packages
+    apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1
+}
+
+# debian_source PACKAGE DEST: unpacks the newest version of Debian's source
+# package PACKAGE into DEST/PACKAGE-VERSION and prints that folder. apt checks
+# the package against the archive's signed lists, as it does for binaries.
+debian_source() {
+    local package=$1 dest=$2 version
+    version=$(source_version "$package")
+    [ -n "$version" ] || { echo "lib.sh: apt knows no source package '$package'" >&2; return 1; }
+    mkdir -p "$dest"
+    local upstream=${version#*:}
+    upstream=${upstream%-*}
+    if [ ! -d "$dest/$package-$upstream" ]; then
+        (cd "$dest" && apt-get source -qq "$package=$version" >/dev/null 2>&1) ||
+            { echo "lib.sh: apt-get source $package=$version failed" >&2; return 1; }
+    fi
+    echo "$dest/$package-$upstream"
+}
+
+# enable_source_packages: makes sure apt can fetch Debian's source packages
+# (deb-src entries). Where there are none, it says what it adds, adds a
+# deb-src twin of each deb entry of Debian's own lists, and updates apt's lists.
+enable_source_packages() {
+    local list=/etc/apt/sources.list deb822=/etc/apt/sources.list.d/debian.sources
+    local added=/etc/apt/sources.list.d/glowpond-deb-src
+    if grep -Eqs '^(deb-src|Types:.*deb-src)' "$list" /etc/apt/sources.list.d/*; then
+        if [ -z "$(apt-cache showsrc dpkg 2>/dev/null)" ]; then
+            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+        fi
+        return 0
+    fi
+    if [ -f "$deb822" ]; then
+        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822."
+        sed 's/^Types: deb$/Types: deb-src/' "$deb822" | run_as_root tee "$added.sources" >/dev/null
+    elif grep -qs '^deb ' "$list"; then
+        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list."
+        sed -n 's/^deb /deb-src /p' "$list" | run_as_root tee "$added.list" >/dev/null
+    else
+        echo "lib.sh: no deb entry in $list or $deb822 to add deb-src entries for" >&2
+        return 1
+    fi
+    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+}
+
+# run_as_root COMMAND...: runs COMMAND as root, directly or through sudo.
+run_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        sudo "$@"
+    else
+        echo "lib.sh: needs root or sudo to run: $*" >&2
+        return 1
+    fi
+}
