@@ -11,6 +11,7 @@
 
 #include "demo/field/avx512_intrinsics.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -58,23 +59,34 @@ constexpr auto kEvenOddInterleave = EvenOddInterleave();
 
 // 64 field values through the palette into 64 pixels. With kOneAlpha every
 // entry has the same alpha and that channel needs no look-up.
+// Every byte lane: the zero-masking permutes with this mask are the plain
+// vpermb, whose own intrinsic trips GCC 12's uninitialised-variable warning.
+constexpr __mmask64 kAll = ~__mmask64{0};
+
 template <bool kOneAlpha>
 GLOWPOND_TARGET_AVX512VBMI inline void LookUpChunk(const __m512i (&table)[4][4], __m512i alpha,
                                                    __m512i order, __m512i values, CColor *to)
 {
-    // The zero-masking form with every lane kept is the same vpermb; the
-    // plain intrinsic trips GCC 12's uninitialised-variable warning.
-    const __m512i value = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, order, values);
-    const __mmask64 upper = _mm512_movepi8_mask(value); // entries 128 ... 255
+    const __m512i value = _mm512_maskz_permutexvar_epi8(kAll, order, values);
+    // Most chunks lie far from every ball's centre, where all their values are
+    // below 64, or at least below 128: those need one table of 64 entries per
+    // channel, or one permute of two.
+    const int32_t tables = _mm512_test_epi8_mask(value, _mm512_set1_epi8(-64)) == 0 ? 1
+                           : _mm512_movepi8_mask(value) == 0                        ? 2
+                                                                                    : 4;
     __m512i channel[4];
     for (int c = 0; c < 4; ++c) {
         if (kOneAlpha && c == 3) {
             channel[c] = alpha;
-            continue;
+        } else if (tables == 1) {
+            channel[c] = _mm512_maskz_permutexvar_epi8(kAll, value, table[c][0]);
+        } else {
+            channel[c] = _mm512_permutex2var_epi8(table[c][0], value, table[c][1]);
+            if (tables == 4) {
+                const __m512i high = _mm512_permutex2var_epi8(table[c][2], value, table[c][3]);
+                channel[c] = _mm512_mask_blend_epi8(_mm512_movepi8_mask(value), channel[c], high);
+            }
         }
-        const __m512i low = _mm512_permutex2var_epi8(table[c][0], value, table[c][1]);
-        const __m512i high = _mm512_permutex2var_epi8(table[c][2], value, table[c][3]);
-        channel[c] = _mm512_mask_blend_epi8(upper, low, high);
     }
     const __m512i bgLow = _mm512_unpacklo_epi8(channel[0], channel[1]);
     const __m512i bgHigh = _mm512_unpackhi_epi8(channel[0], channel[1]);
@@ -90,8 +102,9 @@ template <bool kOneAlpha>
 GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &stamps,
                                              const CPalette &palette, CColor *out)
 {
-    constexpr int32_t kGroup = 128; // pixels from 64 bytes of each far row
-    static_assert(CFieldStamps::FarReadsFit(kGroup / 2) && CFieldStamps::NearReadsFit(kGroup));
+    constexpr int32_t kGroup = 128;    // pixels from 64 bytes of each far row
+    constexpr int32_t kNearChunk = 64; // near bytes added at a time
+    static_assert(CFieldStamps::FarReadsFit(kGroup / 2) && CFieldStamps::NearReadsFit(kNearChunk));
     const CPalettePlanes planes = SplitPalette(palette);
     // Each channel's 256 entries in four registers; a two-table permute looks
     // up 128 of them by the low seven bits of the value.
@@ -107,16 +120,23 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
     // take 19 conversions where row by row they would take 20.
     constexpr int32_t kPair = 2 * kFieldSize;
     alignas(64) uint8_t values[kFieldSize + kRowValueBytes<kGroup / 2>];
+    static_assert(kFieldSize + (kFieldSize - 1) / kNearChunk * kNearChunk + kNearChunk <=
+                      std::ssize(values),
+                  "the second row's last near chunk ends inside values");
+
+    // Which nibble holds a ball's even columns depends only on the parity of
+    // its centre column, so it holds for the whole frame.
+    __m512i evenNibble[kBallCount];
+    __m512i oddNibble[kBallCount];
+    for (size_t i = 0; i < kBallCount; ++i) {
+        const CFieldStamps::CRow row = stamps.Row(i, balls[i].CenterX(), 0);
+        evenNibble[i] = _mm512_set1_epi64(NibbleMatrix(row.evenShift == 4));
+        oddNibble[i] = _mm512_set1_epi64(NibbleMatrix(row.oddShift == 4));
+    }
 
     for (int32_t top = 0; top < kFieldSize; top += 2) {
         for (int32_t r = 0; r < 2; ++r) {
             const CStampRows rows = StampRows(balls, stamps, top + r);
-            __m512i evenNibble[kBallCount];
-            __m512i oddNibble[kBallCount];
-            for (size_t i = 0; i < kBallCount; ++i) {
-                evenNibble[i] = _mm512_set1_epi64(NibbleMatrix(rows[i].evenShift == 4));
-                oddNibble[i] = _mm512_set1_epi64(NibbleMatrix(rows[i].oddShift == 4));
-            }
             // The first row's last group spills into the second's values,
             // which the second row then writes over.
             uint8_t *rowValues = values + r * kFieldSize;
@@ -131,19 +151,25 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
                         odd, _mm512_gf2p8affine_epi64_epi8(
                                  _mm512_loadu_si512(rows[i].OddFarBytes(x)), oddNibble[i], 0));
                 }
-                __m512i low = _mm512_permutex2var_epi8(even, interleave[0], odd);
-                __m512i high = _mm512_permutex2var_epi8(even, interleave[1], odd);
-                // Near parts are added here, in registers, for the balls whose
-                // near window this group meets.
-                for (const CFieldStamps::CRow &row : rows) {
-                    if (!row.HasNear() || x + kGroup <= row.nearFirst || x > row.nearLast)
-                        continue;
-                    const uint8_t *near = row.NearBytes(x);
-                    low = _mm512_adds_epu8(low, _mm512_loadu_si512(near));
-                    high = _mm512_adds_epu8(high, _mm512_loadu_si512(near + 64));
+                _mm512_storeu_si512(rowValues + x,
+                                    _mm512_permutex2var_epi8(even, interleave[0], odd));
+                _mm512_storeu_si512(rowValues + x + 64,
+                                    _mm512_permutex2var_epi8(even, interleave[1], odd));
+            }
+            // Then each near part over its span, in chunks from a multiple of
+            // kNearChunk. A chunk that reaches past the row adds only the
+            // zeros beyond the near span, and the second row's values are
+            // written after the first row's chunks.
+            for (const CFieldStamps::CRow &row : rows) {
+                if (!row.HasNear())
+                    continue;
+                const int32_t last = std::min(row.nearLast, kFieldSize - 1);
+                for (int32_t x = std::max(row.nearFirst, 0) / kNearChunk * kNearChunk; x <= last;
+                     x += kNearChunk) {
+                    const __m512i sum = _mm512_adds_epu8(_mm512_loadu_si512(rowValues + x),
+                                                         _mm512_loadu_si512(row.NearBytes(x)));
+                    _mm512_storeu_si512(rowValues + x, sum);
                 }
-                _mm512_storeu_si512(rowValues + x, low);
-                _mm512_storeu_si512(rowValues + x + 64, high);
             }
         }
         CColor *pixels = out + top * kFieldSize;
