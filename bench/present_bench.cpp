@@ -90,7 +90,7 @@ BENCHMARK_DEFINE_F(PresentBench, DemoFrame)(benchmark::State &state)
 // that a machine with a wider path also measures the narrower ones in the
 // loop. Beside them, the same loop with the computation replaced by a copy of
 // a frame computed beforehand: the floor of what writing a frame's bytes costs
-// in that loop.
+// in that loop. The label marks the path that the demo runs here with "demo".
 BENCHMARK_DEFINE_F(PresentBench, LoopCompute)(benchmark::State &state)
 {
     const CFieldStamps stamps(balls);
@@ -105,7 +105,8 @@ BENCHMARK_DEFINE_F(PresentBench, LoopCompute)(benchmark::State &state)
         gScreen.Present();
         gSystem.PollEvents();
     }
-    state.SetLabel(std::string("path=") + FieldPathName(path));
+    state.SetLabel(std::string("path=") + FieldPathName(path) +
+                   (path == BestFieldPath() ? " demo" : ""));
 }
 
 BENCHMARK_DEFINE_F(PresentBench, LoopCopy)(benchmark::State &state)

@@ -350,6 +350,39 @@ TEST(FieldPaths, TheCpuRunsWhatItsFlagsAllowWidestFirst)
     EXPECT_EQ(available.back(), EFieldPath::kPortable);
 }
 
+// The demo's path on a CPU with each set of features: the first of the paths
+// listed, fastest in the demo's loop first, that this build carries (a build
+// carries one architecture's kernels beside the portable one).
+TEST(FieldPaths, TheDemoRunsTheFastestPathTheFeaturesAllow)
+{
+    const std::vector<EFieldPath> baseline = {EFieldPath::kSse2, EFieldPath::kNeon,
+                                              EFieldPath::kPortable};
+    const auto before = [&](std::vector<EFieldPath> paths) {
+        paths.insert(paths.end(), baseline.begin(), baseline.end());
+        return paths;
+    };
+    const struct {
+        CCpuFeatures features;
+        std::vector<EFieldPath> fastestFirst;
+    } cases[] = {
+        {0, baseline},
+        {kCpuAvx2, before({EFieldPath::kAvx2})},
+        {kCpuAvx512Vbmi, before({EFieldPath::kAvx512Vbmi})},
+        {kCpuAvx2 | kCpuAvx512Vbmi, before({EFieldPath::kAvx512Vbmi, EFieldPath::kAvx2})},
+        {~CCpuFeatures{0}, before({EFieldPath::kAvx512Vbmi, EFieldPath::kAvx2})},
+    };
+    const auto built = BuiltFieldPaths();
+    for (const auto &[features, fastestFirst] : cases) {
+        const auto expected = *std::ranges::find_if(fastestFirst, [&](EFieldPath path) {
+            return std::ranges::find(built, path) != built.end();
+        });
+        EXPECT_EQ(BestFieldPath(features), expected)
+            << "features 0x" << std::hex << features << ": expected " << FieldPathName(expected)
+            << ", chosen " << FieldPathName(BestFieldPath(features));
+    }
+    EXPECT_EQ(BestFieldPath(CpuFeatures()), BestFieldPath());
+}
+
 // Misuse ends the process with a message instead of drawing a wrong frame or
 // running instructions the CPU lacks, in every build.
 TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)

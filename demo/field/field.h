@@ -189,13 +189,28 @@ enum class EFieldPath : uint8_t {
 // "portable", "sse2", "avx2", "avx512vbmi" or "neon".
 const char *FieldPathName(EFieldPath path);
 
-// Every path, best first, whether or not this build carries it.
+// What a CPU has beyond its architecture's baseline that a path may need, as
+// a set of these bits. The operating system must save the wide registers too.
+enum ECpuFeature : uint32_t {
+    kCpuAvx2 = 1u << 0,       // x86-64: AVX2
+    kCpuAvx512Vbmi = 1u << 1, // x86-64: AVX-512 F, BW and VBMI, with GFNI
+};
+using CCpuFeatures = uint32_t;
+
+// This CPU's features (all that the emulated AVX-512 build needs, there).
+CCpuFeatures CpuFeatures();
+
+// Every path, fastest first, whether or not this build carries it.
 std::span<const EFieldPath> FieldPaths();
-// The paths this build carries, best first, whether or not this CPU can run them.
+// The paths this build carries, fastest first, whether or not this CPU can run them.
 std::span<const EFieldPath> BuiltFieldPaths();
 // The paths this build carries and this CPU (and its operating system) can
-// run, best first; the portable path is always there, last.
+// run, fastest first; the portable path is always there, last.
 std::span<const EFieldPath> AvailableFieldPaths();
+// The path the demo runs on a CPU with these features: of those this build
+// carries and the CPU can run, the fastest in the demo's loop. Without an
+// argument, this CPU's: AvailableFieldPaths().front().
+EFieldPath BestFieldPath(CCpuFeatures features);
 EFieldPath BestFieldPath();
 
 // The field of the balls through the palette into a kFieldSize x kFieldSize

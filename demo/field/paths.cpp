@@ -1,4 +1,4 @@
-// The table of the fast pass's paths, which of them this CPU runs, and the
+// The table of the fast pass's paths, which of them a CPU runs, and the
 // checked way into them.
 
 #include "demo/field/field.h"
@@ -15,34 +15,11 @@ namespace {
 struct CPathRow {
     EFieldPath path;
     const char *name;
-    bool (*cpuRuns)();    // whether this CPU and its operating system run the kernel
-    CFieldKernel *kernel; // null, and so is cpuRuns, where this build lacks the path
+    CCpuFeatures needs;   // what the kernel needs beyond its architecture's baseline
+    CFieldKernel *kernel; // null where this build lacks the path
 };
 
-bool AnyCpu()
-{
-    return true;
-}
-
 #ifdef GLOWPOND_KERNELS_X86_64
-// These checks also ask whether the operating system saves the wide
-// registers, not only whether the CPU has them.
-bool CpuRunsAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-bool CpuRunsAvx512Vbmi()
-{
-#ifdef GLOWPOND_EMULATE_AVX512
-    return true; // the kernel is SIMDe's portable code here (avx512_intrinsics.h)
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni");
-#endif
-}
 #define GLOWPOND_X86_64(what) what
 #else
 #define GLOWPOND_X86_64(what) nullptr
@@ -54,16 +31,16 @@ bool CpuRunsAvx512Vbmi()
 #define GLOWPOND_AARCH64(what) nullptr
 #endif
 
-// Every path, best first: the demo runs the first one that this build carries
-// and this CPU can run.
+// Every path, fastest first as measured in the demo's loop, where presenting
+// each frame pushes the stamps and the frame out of the caches: a CPU runs
+// the first one that this build carries and whose needs it has. Every x86-64
+// CPU has SSE2, and every aarch64 CPU has NEON.
 constexpr CPathRow kPaths[] = {
-    {EFieldPath::kAvx512Vbmi, "avx512vbmi", GLOWPOND_X86_64(CpuRunsAvx512Vbmi),
-     GLOWPOND_X86_64(RenderFieldAvx512Vbmi)},
-    {EFieldPath::kAvx2, "avx2", GLOWPOND_X86_64(CpuRunsAvx2), GLOWPOND_X86_64(RenderFieldAvx2)},
-    // Every x86-64 CPU has SSE2, and every aarch64 CPU has NEON.
-    {EFieldPath::kSse2, "sse2", GLOWPOND_X86_64(AnyCpu), GLOWPOND_X86_64(RenderFieldSse2)},
-    {EFieldPath::kNeon, "neon", GLOWPOND_AARCH64(AnyCpu), GLOWPOND_AARCH64(RenderFieldNeon)},
-    {EFieldPath::kPortable, "portable", AnyCpu, RenderFieldPortable},
+    {EFieldPath::kAvx512Vbmi, "avx512vbmi", kCpuAvx512Vbmi, GLOWPOND_X86_64(RenderFieldAvx512Vbmi)},
+    {EFieldPath::kAvx2, "avx2", kCpuAvx2, GLOWPOND_X86_64(RenderFieldAvx2)},
+    {EFieldPath::kSse2, "sse2", 0, GLOWPOND_X86_64(RenderFieldSse2)},
+    {EFieldPath::kNeon, "neon", 0, GLOWPOND_AARCH64(RenderFieldNeon)},
+    {EFieldPath::kPortable, "portable", 0, RenderFieldPortable},
 };
 
 // Whether `path` is one of EFieldPath's values. The switch has no default, so
@@ -93,7 +70,8 @@ constexpr bool OneRowPerPath()
     return true;
 }
 static_assert(OneRowPerPath(), "each path has one row in kPaths");
-static_assert(kPaths[std::size(kPaths) - 1].path == EFieldPath::kPortable,
+static_assert(kPaths[std::size(kPaths) - 1].path == EFieldPath::kPortable &&
+                  kPaths[std::size(kPaths) - 1].needs == 0,
               "the portable path, which every CPU runs, comes last");
 
 const CPathRow &RowOf(EFieldPath path)
@@ -101,13 +79,19 @@ const CPathRow &RowOf(EFieldPath path)
     return *std::ranges::find(kPaths, path, &CPathRow::path);
 }
 
-std::vector<EFieldPath> PathsWhere(bool (*keep)(const CPathRow &))
+std::vector<EFieldPath> PathsWhere(bool (*keep)(const CPathRow &, CCpuFeatures),
+                                   CCpuFeatures features = 0)
 {
     std::vector<EFieldPath> paths;
     for (const CPathRow &row : kPaths)
-        if (keep(row))
+        if (keep(row, features))
             paths.push_back(row.path);
     return paths;
+}
+
+bool Runnable(const CPathRow &row, CCpuFeatures features)
+{
+    return row.kernel != nullptr && (row.needs & ~features) == 0;
 }
 
 [[noreturn]] void Refuse(const char *what)
@@ -125,22 +109,47 @@ const char *FieldPathName(EFieldPath path)
 
 std::span<const EFieldPath> FieldPaths()
 {
-    static const std::vector<EFieldPath> paths = PathsWhere([](const CPathRow &) { return true; });
+    static const std::vector<EFieldPath> paths =
+        PathsWhere([](const CPathRow &, CCpuFeatures) { return true; });
     return paths;
 }
 
 std::span<const EFieldPath> BuiltFieldPaths()
 {
     static const std::vector<EFieldPath> paths =
-        PathsWhere([](const CPathRow &row) { return row.kernel != nullptr; });
+        PathsWhere([](const CPathRow &row, CCpuFeatures) { return row.kernel != nullptr; });
     return paths;
+}
+
+CCpuFeatures CpuFeatures()
+{
+    CCpuFeatures features = 0;
+#ifdef GLOWPOND_KERNELS_X86_64
+    // These checks also ask whether the operating system saves the wide
+    // registers, not only whether the CPU has them.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        features |= kCpuAvx2;
+#ifdef GLOWPOND_EMULATE_AVX512
+    features |= kCpuAvx512Vbmi; // the kernel is SIMDe's portable code here (avx512_intrinsics.h)
+#else
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni"))
+        features |= kCpuAvx512Vbmi;
+#endif
+#endif
+    return features;
 }
 
 std::span<const EFieldPath> AvailableFieldPaths()
 {
-    static const std::vector<EFieldPath> paths =
-        PathsWhere([](const CPathRow &row) { return row.kernel != nullptr && row.cpuRuns(); });
+    static const std::vector<EFieldPath> paths = PathsWhere(Runnable, CpuFeatures());
     return paths;
+}
+
+EFieldPath BestFieldPath(CCpuFeatures features)
+{
+    return PathsWhere(Runnable, features).front();
 }
 
 EFieldPath BestFieldPath()
