@@ -130,12 +130,14 @@ keep_running() {
 # until it has printed FRAMES frames, calls the shell function DURING while it
 # runs ($glowpond_pid is its process), then closes its window the way a window
 # manager does and waits for it to end. Each of those waits lasts at most
-# SECONDS. Fails unless glowpond ends with status 0.
+# SECONDS. Fails unless glowpond ends with status 0. With glowpond_program set,
+# that program runs instead of BUILD_DIR's glowpond (a packaged one), and
+# BUILD_DIR gives only the close_request tool.
 run_glowpond() {
     # Prefixed names: DURING sees these locals, and must see its script's own.
     local run_build=$1 run_output=$2 run_frames=$3 run_seconds=$4 run_during=$5
     shift 5
-    "$@" "$run_build/glowpond" >"$run_output" &
+    "$@" "${glowpond_program:-$run_build/glowpond}" >"$run_output" &
     glowpond_pid=$!
     wait_for_frames "$run_output" "$run_frames" "$run_seconds"
     "$run_during"
@@ -186,6 +188,19 @@ screenshot_after_seconds() {
 # version builds anew beside the old. GLOWPOND_DEPS moves the whole cache.
 deps_prefix() {
     echo "${GLOWPOND_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/glowpond}/$1"
+}
+
+# windows_deps_prefix: the prefix that scripts/windows-deps.sh builds SDL2,
+# GoogleTest and Google Benchmark into for Windows, named after the versions of
+# their source packages and of the MinGW-w64 compiler and runtime.
+windows_deps_prefix() {
+    local name=windows-x86_64
+    name+=-gcc-$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+    name+=-mingw-$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)
+    name+=-sdl2-$(source_version libsdl2)
+    name+=-googletest-$(source_version googletest)
+    name+=-benchmark-$(source_version benchmark)
+    deps_prefix "${name//[:~]/_}"
 }
 
 # source_version PACKAGE: the version of Debian's source package PACKAGE that

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Cross-builds the whole tree for 64-bit Windows with MinGW-w64, warnings as
+# errors, against SDL2, GoogleTest and Google Benchmark cross-built from
+# Debian's source packages (scripts/windows-deps.sh), and runs the whole test
+# suite under Wine on a virtual display; then glowpond.exe itself, to its close
+# request and to Ctrl-C. Installs what it needs first (Debian or Ubuntu, as
+# root or with sudo); does nothing there when all is in place. Exits non-zero
+# on any failure, naming what failed.
+#   scripts/test-windows.sh [CMAKE_ARGS...]
+#   GLOWPOND_BUILD names the build directory (default build/windows).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+build=${GLOWPOND_BUILD:-build/windows}
+
+fail() {
+    echo "test-windows.sh: FAILED: $*" >&2
+    exit 1
+}
+
+# Wine's own state lives in the build directory; its messages about itself stay
+# quiet; it looks for SDL2.dll in the dependencies' prefix.
+wine_environment() {
+    export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEPATH=$1/bin
+    # No Mono or Gecko to offer to download: nothing here needs them.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# --- On the virtual display ----------------------------------------------------
+# `scripts/test-windows.sh --wine-session PREFIX COMMAND...` runs COMMAND with
+# one Wine server kept up for all of it: started, with its prefix made ready,
+# before COMMAND, so that no test waits for Wine's cold start, and ended after.
+if [ "${1:-}" = --wine-session ]; then
+    wine_environment "$2"
+    shift 2
+    wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
+    wineserver --persistent
+    status=0
+    "$@" || status=$?
+    wineserver --kill || true
+    exit "$status"
+fi
+
+started=$SECONDS
+
+# --- Packages and the cross-built dependencies ---------------------------------
+
+install_packages windows || fail "installing the Windows packages"
+prefix=$(scripts/windows-deps.sh) || fail "cross-building SDL2, GoogleTest and Google Benchmark"
+wine_environment "$prefix"
+
+# --- Build ----------------------------------------------------------------------
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON \
+    "$@" >/dev/null || fail "configuring the cross build in $build"
+# Every library must be Windows': the host's would not link, but this says which
+# one was picked up.
+if host_paths=$(grep -E '^[A-Za-z_].*=/usr/(lib|include)/' "$build/CMakeCache.txt"); then
+    fail "the cross build found host libraries:"$'\n'"$host_paths"
+fi
+nice -n 10 cmake --build "$build" -j"$(nproc)" || fail "cross-building in $build"
+echo "test-windows.sh: built in $((SECONDS - started)) s"
+
+# --- Tests ----------------------------------------------------------------------
+
+run_suite "$build" 600 "$0" --wine-session "$prefix" ||
+    fail "tests under Wine (see the ctest output above)"
+
+echo "test-windows.sh: Windows build and tests passed in $((SECONDS - started)) s"
