@@ -23,7 +23,11 @@ fi
 
 output=$(mktemp)
 unpacked=$(mktemp -d)
-trap 'rm -rf "$output" "$unpacked"' EXIT
+# A failing check does not leave the .deb installed.
+remove_deb() {
+    [ -z "${deb_installed:-}" ] || run_as_root apt-get -o DPkg::Lock::Timeout=900 remove -y -qq glowpond >/dev/null
+}
+trap 'rm -rf "$output" "$unpacked"; remove_deb' EXIT
 
 # expect_frame_lines WHAT: every line that the run printed is one "%f\n" line.
 expect_frame_lines() {
@@ -51,12 +55,13 @@ expect_frame_lines "the zip's glowpond.exe under Wine"
 # --- The .deb ----------------------------------------------------------------------
 run_as_root apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$PWD/$deb" >/dev/null ||
     fail "apt-get install $deb"
+deb_installed=1
 dpkg-query -W -f='${Depends}\n' glowpond | grep -q 'libsdl2-2\.0-0' ||
     fail "the .deb does not depend on libsdl2-2.0-0: $(dpkg-query -W -f='${Depends}' glowpond)"
 glowpond_program=$(command -v glowpond) || fail "glowpond is not on the PATH after installing $deb"
 run_glowpond "$build/linux" "$output" 5 60 true
 expect_frame_lines "the .deb's $glowpond_program"
-run_as_root apt-get -o DPkg::Lock::Timeout=900 remove -y -qq glowpond >/dev/null ||
-    fail "apt-get remove glowpond"
+remove_deb || fail "apt-get remove glowpond"
+deb_installed=
 ! command -v glowpond >/dev/null || fail "glowpond is still on the PATH after its removal"
 echo "test-packages.sh: both packages ran to a clean exit"

@@ -34,8 +34,10 @@ wine_environment() {
 if [ "${1:-}" = --wine-session ]; then
     wine_environment "$2"
     shift 2
+    # One that an earlier run left behind for this prefix would not stay up.
+    wineserver --kill 2>/dev/null || true
+    wineserver --persistent || fail "cannot start a Wine server for $WINEPREFIX"
     wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
-    wineserver --persistent
     status=0
     "$@" || status=$?
     wineserver --kill || true
@@ -61,6 +63,14 @@ if host_paths=$(grep -E '^[A-Za-z_].*=/usr/(lib|include)/' "$build/CMakeCache.tx
     fail "the cross build found host libraries:"$'\n'"$host_paths"
 fi
 nice -n 10 cmake --build "$build" -j"$(nproc)" || fail "cross-building in $build"
+# The example, as a Windows user of the framework builds it: a project of its
+# own against the installed package.
+installed=$PWD/$build/installed
+rm -rf "$installed"
+cmake --install "$build" --prefix "$installed" >/dev/null || fail "installing into $installed"
+cmake -S examples -B "$build/example" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \
+    -DCMAKE_PREFIX_PATH="$installed;$prefix" >/dev/null &&
+    build_targets "$build/example" >/dev/null || fail "building examples/ against $installed"
 echo "test-windows.sh: built in $((SECONDS - started)) s"
 
 # --- Tests ----------------------------------------------------------------------
