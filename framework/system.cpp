@@ -30,8 +30,8 @@ void CSystem::StreamStdoutByLine()
 {
 #ifdef _WIN32
     // The C runtime's text mode writes "\r\n" for "\n", and it takes line
-    // buffering for full buffering: binary mode, and no buffer, where each
-    // printf is written whole in one go.
+    // buffering for full buffering: binary mode, and no buffer, so that each
+    // line has left by the time printf returns.
     _setmode(_fileno(stdout), _O_BINARY);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 #else

@@ -75,7 +75,7 @@ echo "test-windows.sh: built in $((SECONDS - started)) s"
 
 # --- Tests ----------------------------------------------------------------------
 
-run_suite "$build" 600 "$0" --wine-session "$prefix" ||
+run_suite "$build" 600 "$PWD/scripts/test-windows.sh" --wine-session "$prefix" ||
     fail "tests under Wine (see the ctest output above)"
 
 echo "test-windows.sh: Windows build and tests passed in $((SECONDS - started)) s"

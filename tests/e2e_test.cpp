@@ -80,7 +80,7 @@ protected:
 
     const CHeldDisplay display;
     std::unique_ptr<CChildProcess> child;
-    XWindowId window = 0;
+    CWindowId window = 0;
     std::time_t firstSecond = 0;
     std::time_t lastSecond = 0;
 };

@@ -9,9 +9,11 @@
 #ifdef _WIN32
 #include "tests/support/windows_desktop.h"
 using CDisplayConnection = CWindowsDesktop;
+using CWindowId = WindowsWindowId;
 #else
 #include "tools/x11_display.h"
 using CDisplayConnection = CX11Display;
+using CWindowId = XWindowId;
 #endif
 
 #include <gtest/gtest.h>

@@ -7,19 +7,19 @@
 
 namespace {
 
-HWND Handle(XWindowId window)
+HWND Handle(WindowsWindowId window)
 {
     return reinterpret_cast<HWND>(window);
 }
 
 } // namespace
 
-XWindowId CWindowsDesktop::WaitForWindow(const std::string &title, int timeoutMs) const
+WindowsWindowId CWindowsDesktop::WaitForWindow(const std::string &title, int timeoutMs) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (HWND window = FindWindowA(nullptr, title.c_str()))
-            return reinterpret_cast<XWindowId>(window);
+            return reinterpret_cast<WindowsWindowId>(window);
         if (std::chrono::steady_clock::now() >= deadline)
             return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -31,7 +31,7 @@ bool CWindowsDesktop::WindowExists(const std::string &title) const
     return FindWindowA(nullptr, title.c_str()) != nullptr;
 }
 
-bool CWindowsDesktop::WindowSize(XWindowId window, int &width, int &height) const
+bool CWindowsDesktop::WindowSize(WindowsWindowId window, int &width, int &height) const
 {
     RECT client;
     if (!GetClientRect(Handle(window), &client))
@@ -41,7 +41,7 @@ bool CWindowsDesktop::WindowSize(XWindowId window, int &width, int &height) cons
     return true;
 }
 
-std::vector<uint32_t> CWindowsDesktop::ReadWindowPixels(XWindowId window, int width,
+std::vector<uint32_t> CWindowsDesktop::ReadWindowPixels(WindowsWindowId window, int width,
                                                         int height) const
 {
     POINT origin{0, 0};
@@ -79,7 +79,7 @@ std::vector<uint32_t> CWindowsDesktop::ReadWindowPixels(XWindowId window, int wi
     return pixels;
 }
 
-bool CWindowsDesktop::SendCloseRequest(XWindowId window) const
+bool CWindowsDesktop::SendCloseRequest(WindowsWindowId window) const
 {
     return PostMessageA(Handle(window), WM_SYSCOMMAND, SC_CLOSE, 0) != 0;
 }

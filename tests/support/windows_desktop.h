@@ -9,7 +9,7 @@
 #include <vector>
 
 // A top-level window (its HWND).
-using XWindowId = std::uintptr_t;
+using WindowsWindowId = std::uintptr_t;
 
 class CWindowsDesktop {
 public:
@@ -20,15 +20,15 @@ public:
     const std::string &Error() const { return error; }
 
     // Waits up to timeoutMs for a top-level window titled title; 0 if none appears.
-    XWindowId WaitForWindow(const std::string &title, int timeoutMs) const;
+    WindowsWindowId WaitForWindow(const std::string &title, int timeoutMs) const;
     bool WindowExists(const std::string &title) const;
     // The size of the window's client area, what the program draws into.
-    bool WindowSize(XWindowId window, int &width, int &height) const;
+    bool WindowSize(WindowsWindowId window, int &width, int &height) const;
     // What the screen shows in the window's client area, as 0xRRGGBB words,
     // row by row; empty on failure.
-    std::vector<uint32_t> ReadWindowPixels(XWindowId window, int width, int height) const;
+    std::vector<uint32_t> ReadWindowPixels(WindowsWindowId window, int width, int height) const;
     // Sends what the window's close button sends: WM_SYSCOMMAND with SC_CLOSE.
-    bool SendCloseRequest(XWindowId window) const;
+    bool SendCloseRequest(WindowsWindowId window) const;
 
 private:
     std::string error;
