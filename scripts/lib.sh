@@ -230,26 +230,27 @@ debian_source() {
 # enable_source_packages: makes sure apt can fetch Debian's source packages
 # (deb-src entries). Where there are none, it says what it adds, adds a
 # deb-src twin of each deb entry of Debian's own lists, and updates apt's lists.
+# It speaks on standard error: its callers' standard output is their answer.
 enable_source_packages() {
     local list=/etc/apt/sources.list deb822=/etc/apt/sources.list.d/debian.sources
     local added=/etc/apt/sources.list.d/glowpond-deb-src
     if grep -Eqs '^(deb-src|Types:.*deb-src)' "$list" /etc/apt/sources.list.d/*; then
         if [ -z "$(apt-cache showsrc dpkg 2>/dev/null)" ]; then
-            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
         fi
         return 0
     fi
     if [ -f "$deb822" ]; then
-        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822."
+        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822." >&2
         sed 's/^Types: deb$/Types: deb-src/' "$deb822" | run_as_root tee "$added.sources" >/dev/null
     elif grep -qs '^deb ' "$list"; then
-        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list."
+        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list." >&2
         sed -n 's/^deb /deb-src /p' "$list" | run_as_root tee "$added.list" >/dev/null
     else
         echo "lib.sh: no deb entry in $list or $deb822 to add deb-src entries for" >&2
         return 1
     fi
-    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
 }
 
 # run_as_root COMMAND...: runs COMMAND as root, directly or through sudo.
