@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the whole tree for 64-bit Windows with MinGW-w64, warnings as
 # errors, against SDL2, GoogleTest and Google Benchmark cross-built from
-# Debian's source packages (scripts/windows-deps.sh), and runs the whole test
-# suite under Wine on a virtual display; then glowpond.exe itself, to its close
-# request and to Ctrl-C. Installs what it needs first (Debian or Ubuntu, as
-# root or with sudo); does nothing there when all is in place. Exits non-zero
-# on any failure, naming what failed.
+# Debian's source packages (scripts/windows-deps.sh), builds examples/ against
+# its installed package, and runs the whole test suite under Wine on a virtual
+# display, the end-to-end and fatal tests against glowpond.exe included.
+# Installs what it needs first (Debian or Ubuntu, as root or with sudo); does
+# nothing there when all is in place. Exits non-zero on any failure, naming
+# what failed.
 #   scripts/test-windows.sh [CMAKE_ARGS...]
 #   GLOWPOND_BUILD names the build directory (default build/windows).
 set -euo pipefail
@@ -36,12 +37,13 @@ if [ "${1:-}" = --wine-session ]; then
     shift 2
     # One that an earlier run left behind for this prefix would not stay up.
     wineserver --kill 2>/dev/null || true
+    # The server needs the folder; wineboot fills it.
+    mkdir -p "$WINEPREFIX"
     wineserver --persistent || fail "cannot start a Wine server for $WINEPREFIX"
+    trap 'wineserver --kill 2>/dev/null || true' EXIT
     wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
-    status=0
-    "$@" || status=$?
-    wineserver --kill || true
-    exit "$status"
+    "$@"
+    exit
 fi
 
 started=$SECONDS
