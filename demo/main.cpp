@@ -14,7 +14,7 @@
 int main(int /*argc*/, char * /*argv*/[])
 {
     // One line per frame, delivered as it is printed, also into a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    gSystem.StreamStdoutByLine();
 
     gScreen.Init("Glowpond", kFieldSize, kFieldSize);
     gScreen.CreateBuffer();

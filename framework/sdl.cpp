@@ -1,5 +1,7 @@
 #include "framework/sdl.h"
 
+#include "framework/console.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,8 @@ void CSDL::Init(uint32_t flags)
 {
     if (SDL_Init(flags) != 0)
         Fail("CSDL::Init");
+    if ((flags & (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) != 0)
+        QuitOnConsoleStops();
     // A window nobody can see would run, and print frame times, until killed:
     // that is a failure, not a run. SDL_GetHint also reads SDL_VIDEODRIVER from
     // the environment.

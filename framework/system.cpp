@@ -2,6 +2,12 @@
 
 #include "framework/sdl.h"
 
+#include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 CSystem gSystem;
 
 namespace {
@@ -19,6 +25,19 @@ uint8_t TrackedBit(uint8_t sdlButton)
 }
 
 } // namespace
+
+void CSystem::StreamStdoutByLine()
+{
+#ifdef _WIN32
+    // The C runtime's text mode writes "\r\n" for "\n", and it takes line
+    // buffering for full buffering: binary mode, and no buffer, so that each
+    // line has left by the time printf returns.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
+}
 
 void CSystem::PollEvents()
 {

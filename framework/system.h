@@ -11,6 +11,11 @@ public:
 
     CSystem() : buttons(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false) {}
 
+    // Makes standard output carry text lines as a program prints them: each
+    // line delivered as soon as it is printed, also into a pipe, and ending in
+    // "\n" alone on every platform. Call it before anything is printed.
+    void StreamStdoutByLine();
+
     // Drains every queued event without waiting.
     void PollEvents();
     bool QuitRequested() const { return quit; }

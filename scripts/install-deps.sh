@@ -12,6 +12,10 @@
 #   aarch64  the aarch64 cross compiler, qemu's user-mode emulation and the
 #          arm64 libraries the build links (scripts/test-aarch64.sh); adds
 #          dpkg's arm64 architecture first
+#   windows  the MinGW-w64 cross compiler, Wine and a virtual display; then
+#          SDL2, GoogleTest and Google Benchmark cross-built from Debian's
+#          source packages into a prefix kept between runs
+#          (scripts/windows-deps.sh; scripts/test-windows.sh, package.sh)
 set -euo pipefail
 
 demo=(
@@ -32,9 +36,18 @@ for group in "${@:-demo}"; do
         aarch64) packages+=(cmake make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
                             libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64
                             libbenchmark-dev:arm64 libgl1-mesa-dri:arm64) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64)" >&2; exit 2 ;;
+        # dpkg-dev: apt-get source unpacks the source packages with it.
+        windows) packages+=(cmake make xvfb xauth libgl1-mesa-dri g++-mingw-w64-x86-64-posix
+                            wine wine64 dpkg-dev)
+                 windows=1 ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows)" >&2; exit 2 ;;
     esac
 done
+
+# windows_dependencies: after the packages, what the Windows build links.
+windows_dependencies() {
+    [ -z "${windows:-}" ] || "$(dirname "$0")/windows-deps.sh" >/dev/null
+}
 
 missing=()
 for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
@@ -42,7 +55,10 @@ for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    windows_dependencies
+    exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
@@ -64,3 +80,4 @@ export DEBIAN_FRONTEND=noninteractive
 apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
 "${apt[@]}" update -qq
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+windows_dependencies

@@ -130,12 +130,14 @@ keep_running() {
 # until it has printed FRAMES frames, calls the shell function DURING while it
 # runs ($glowpond_pid is its process), then closes its window the way a window
 # manager does and waits for it to end. Each of those waits lasts at most
-# SECONDS. Fails unless glowpond ends with status 0.
+# SECONDS. Fails unless glowpond ends with status 0. With glowpond_program set,
+# that program runs instead of BUILD_DIR's glowpond (a packaged one), and
+# BUILD_DIR gives only the close_request tool.
 run_glowpond() {
     # Prefixed names: DURING sees these locals, and must see its script's own.
     local run_build=$1 run_output=$2 run_frames=$3 run_seconds=$4 run_during=$5
     shift 5
-    "$@" "$run_build/glowpond" >"$run_output" &
+    "$@" "${glowpond_program:-$run_build/glowpond}" >"$run_output" &
     glowpond_pid=$!
     wait_for_frames "$run_output" "$run_frames" "$run_seconds"
     "$run_during"
@@ -188,6 +190,19 @@ deps_prefix() {
     echo "${GLOWPOND_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/glowpond}/$1"
 }
 
+# windows_deps_prefix: the prefix that scripts/windows-deps.sh builds SDL2,
+# GoogleTest and Google Benchmark into for Windows, named after the versions of
+# their source packages and of the MinGW-w64 compiler and runtime.
+windows_deps_prefix() {
+    local name=windows-x86_64
+    name+=-gcc-$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+    name+=-mingw-$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)
+    name+=-sdl2-$(source_version libsdl2)
+    name+=-googletest-$(source_version googletest)
+    name+=-benchmark-$(source_version benchmark)
+    deps_prefix "${name//[:~]/_}"
+}
+
 # source_version PACKAGE: the version of Debian's source package PACKAGE that
 # `debian_source` unpacks (the candidate of the sources apt knows).
 source_version() {
@@ -215,26 +230,27 @@ debian_source() {
 # enable_source_packages: makes sure apt can fetch Debian's source packages
 # (deb-src entries). Where there are none, it says what it adds, adds a
 # deb-src twin of each deb entry of Debian's own lists, and updates apt's lists.
+# It speaks on standard error: its callers' standard output is their answer.
 enable_source_packages() {
     local list=/etc/apt/sources.list deb822=/etc/apt/sources.list.d/debian.sources
     local added=/etc/apt/sources.list.d/glowpond-deb-src
     if grep -Eqs '^(deb-src|Types:.*deb-src)' "$list" /etc/apt/sources.list.d/*; then
         if [ -z "$(apt-cache showsrc dpkg 2>/dev/null)" ]; then
-            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
         fi
         return 0
     fi
     if [ -f "$deb822" ]; then
-        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822."
+        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822." >&2
         sed 's/^Types: deb$/Types: deb-src/' "$deb822" | run_as_root tee "$added.sources" >/dev/null
     elif grep -qs '^deb ' "$list"; then
-        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list."
+        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list." >&2
         sed -n 's/^deb /deb-src /p' "$list" | run_as_root tee "$added.list" >/dev/null
     else
         echo "lib.sh: no deb entry in $list or $deb822 to add deb-src entries for" >&2
         return 1
     fi
-    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
 }
 
 # run_as_root COMMAND...: runs COMMAND as root, directly or through sudo.

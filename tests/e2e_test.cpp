@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -19,7 +18,6 @@
 #include <ostream>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -47,8 +45,7 @@ void ExpectCleanExit(CChildProcess &child, const std::function<void()> &request)
     ASSERT_NO_FATAL_FAILURE(WaitForLines(child, 5));
     request();
     const int status = child.Wait(10000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "expected exit 0, saw " << DescribeStatus(status);
+    EXPECT_TRUE(ExitedWith(status, 0)) << "expected exit 0, saw " << DescribeStatus(status);
     const std::string &out = child.Output();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n') << "the last line is complete";
@@ -83,7 +80,7 @@ protected:
 
     const CHeldDisplay display;
     std::unique_ptr<CChildProcess> child;
-    XWindowId window = 0;
+    CWindowId window = 0;
     std::time_t firstSecond = 0;
     std::time_t lastSecond = 0;
 };
@@ -98,27 +95,20 @@ TEST_F(Glowpond, OpensTheTitledWindowAtItsSize)
 }
 
 // The ways to end a run: each must end it after the frame in flight, with
-// status 0.
+// status 0. The window's close request, and each of this platform's console
+// stop requests.
 struct CEnding {
-    const char *name;
-    // Sends the request; false if it could not be sent.
-    bool (*request)(const CHeldDisplay &display, XWindowId window, const CChildProcess &child);
+    std::string name;
+    const CConsoleStop *consoleStop; // nullptr for the close request
 };
 
-const CEnding kEndings[] = {
-    {"CloseRequest", [](const CHeldDisplay &display, XWindowId window,
-                        const CChildProcess &) { return display.SendCloseRequest(window); }},
-    {"Sigterm",
-     [](const CHeldDisplay &, XWindowId, const CChildProcess &child) {
-         child.Signal(SIGTERM);
-         return true;
-     }},
-    {"Sigint",
-     [](const CHeldDisplay &, XWindowId, const CChildProcess &child) {
-         child.Signal(SIGINT);
-         return true;
-     }},
-};
+std::vector<CEnding> Endings()
+{
+    std::vector<CEnding> endings{{"CloseRequest", nullptr}};
+    for (const CConsoleStop &stop : kConsoleStops)
+        endings.push_back({stop.name, &stop});
+    return endings;
+}
 
 // Test names and ctest's list show the ending by name.
 void PrintTo(const CEnding &ending, std::ostream *os)
@@ -130,13 +120,20 @@ class GlowpondEnding : public Glowpond, public testing::WithParamInterface<CEndi
 
 TEST_P(GlowpondEnding, EndsWithStatusZero)
 {
-    ExpectCleanEnd(
-        [&] { ASSERT_TRUE(GetParam().request(display, window, *child)) << GetParam().name; });
+    const CConsoleStop *stop = GetParam().consoleStop;
+    if (stop != nullptr && stop->notUnderWine != nullptr && RunsUnderWine())
+        GTEST_SKIP() << "Left out under Wine: " << stop->notUnderWine;
+    ExpectCleanEnd([&] {
+        const bool sent = GetParam().consoleStop != nullptr
+                              ? child->RequestStop(*GetParam().consoleStop)
+                              : display.SendCloseRequest(window);
+        ASSERT_TRUE(sent) << "could not send " << GetParam().name;
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, GlowpondEnding, testing::ValuesIn(kEndings),
+INSTANTIATE_TEST_SUITE_P(Requests, GlowpondEnding, testing::ValuesIn(Endings()),
                          [](const testing::TestParamInfo<CEnding> &info) {
-                             return std::string(info.param.name);
+                             return info.param.name;
                          });
 
 // The balls are seeded from the clock, so the seed is one of the seconds around
@@ -148,7 +145,7 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     constexpr int kSettleAttempts = 50;
     constexpr int kSettleStepMs = 100;
     ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 30));
-    child->Signal(SIGSTOP);
+    child->Pause();
     // What the stopped process had sent may still be on its way to the X
     // server: read the window until two reads in a row agree. Each step also
     // takes in what it printed before it stopped.
@@ -164,7 +161,7 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
         shown = std::move(again);
     }
     const size_t printed = child->Lines().size();
-    child->Signal(SIGCONT);
+    child->Resume();
     ASSERT_TRUE(settled) << "the window of the stopped glowpond still changed after "
                          << kSettleAttempts * kSettleStepMs << " ms, or could not be read";
     ASSERT_EQ(shown.size(), static_cast<size_t>(kFieldSize * kFieldSize));
@@ -205,7 +202,9 @@ TEST(GlowpondWithoutDisplay, RunsOnTheVideoDriverAskedFor)
 {
     CChildProcess child({GLOWPOND_BINARY},
                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"});
-    ExpectCleanExit(child, [&] { child.Signal(SIGTERM); });
+    ExpectCleanExit(child, [&] {
+        ASSERT_TRUE(child.RequestStop(kConsoleStops.front())) << kConsoleStops.front().name;
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 //   fatal_probe copy        a texture copied onto another window's renderer
 
 #include "framework/screen.h"
+#include "framework/system.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,7 @@ void Copy()
 
 int main(int argc, char *argv[])
 {
+    gSystem.StreamStdoutByLine();
     const struct {
         const char *name;
         void (*run)();

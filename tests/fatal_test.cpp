@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -22,7 +22,14 @@ struct FatalCase {
     std::vector<std::string> environment;
     std::string prefix;  // "Error in <operation> : "
     std::string message; // SDL's own text, or the facade's when there is no display
+    // Why the case cannot hold on Windows, where it is left out; nullptr if it holds.
+    const char *notOnWindows = nullptr;
 };
+
+// Windows finds its display without DISPLAY or WAYLAND_DISPLAY: the desktop is
+// always there.
+constexpr const char *kWindowsHasADesktop =
+    "Windows has no DISPLAY or WAYLAND_DISPLAY: its desktop is always there";
 
 // No display for SDL to find: neither variable set.
 const std::vector<std::string> kNoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -61,7 +68,7 @@ std::string UnservedDisplay()
 std::string TextureLimit()
 {
     const CRunResult result = RunToEnd({FATAL_PROBE_BINARY, "texture-limit"});
-    if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0 || result.output.empty())
+    if (!ExitedWith(result.status, 0) || result.output.empty())
         return "";
     return result.output.substr(0, result.output.size() - 1);
 }
@@ -80,12 +87,18 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
         << "the renderer's largest texture, from fatal_probe texture-limit: '" << limit << "'";
 
     const FatalCase cases[] = {
-        {"no display", {GLOWPOND_BINARY}, kNoDisplay, "Error in CSDL::Init : ", kNoDisplayMessage},
+        {"no display",
+         {GLOWPOND_BINARY},
+         kNoDisplay,
+         "Error in CSDL::Init : ",
+         kNoDisplayMessage,
+         kWindowsHasADesktop},
         {"a display that cannot be reached",
          {GLOWPOND_BINARY},
          {"DISPLAY=" + unserved, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
          "Error in CSDL::Init : ",
-         kNoDisplayMessage},
+         kNoDisplayMessage,
+         kWindowsHasADesktop},
         {"unknown video driver",
          {GLOWPOND_BINARY},
          {"SDL_VIDEODRIVER=nosuchdriver"},
@@ -100,7 +113,8 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
          {GLOWPOND_BINARY},
          {"SDL_VIDEODRIVER=dummy"},
          "Error in CSDL::CreateRenderer : ",
-         "Couldn't find matching render driver"},
+         "Couldn't find matching render driver",
+         "SDL's dummy video driver on Windows still finds a renderer (Direct3D 11) to accept"},
         {"texture wider than the renderer allows",
          {FATAL_PROBE_BINARY, "texture"},
          {},
@@ -128,9 +142,13 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
          "Texture was not created with this renderer"},
     };
     for (const FatalCase &c : cases) {
+        if (kOnWindows && c.notOnWindows != nullptr) {
+            std::cout << "Left out on Windows: " << c.name << ": " << c.notOnWindows << "\n";
+            continue;
+        }
         SCOPED_TRACE(c.name);
         const CRunResult result = RunToEnd(c.argv, c.environment);
-        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
+        EXPECT_TRUE(ExitedWith(result.status, 1))
             << "expected exit 1, saw " << DescribeStatus(result.status);
         // The whole of standard output is that one line.
         EXPECT_EQ(result.output, c.prefix + c.message + "\n");

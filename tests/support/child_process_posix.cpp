@@ -11,24 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+const std::vector<CConsoleStop> kConsoleStops{{"Sigterm", SIGTERM}, {"Sigint", SIGINT}};
+
+bool RunsUnderWine()
+{
+    return false;
+}
 
 namespace {
-
-std::vector<std::string> MergedEnvironment(const std::vector<std::string> &changes)
-{
-    std::vector<std::string> merged;
-    for (char **entry = environ; *entry != nullptr; ++entry)
-        merged.emplace_back(*entry);
-    for (const std::string &change : changes) {
-        const std::string name = change.substr(0, change.find('='));
-        std::erase_if(merged,
-                      [&](const std::string &e) { return e.substr(0, e.find('=')) == name; });
-        if (change.find('=') != std::string::npos)
-            merged.push_back(change);
-    }
-    return merged;
-}
 
 std::vector<char *> CStrings(std::vector<std::string> &strings)
 {
@@ -55,8 +45,10 @@ CChildProcess::CChildProcess(const std::vector<std::string> &argv,
     std::vector<std::string> env = MergedEnvironment(environment);
     std::vector<char *> argp = CStrings(args);
     std::vector<char *> envp = CStrings(env);
-    const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    pid_t child = -1;
+    const int rc = posix_spawn(&child, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    pid = child;
     close(fds[1]);
     stdoutFd = fds[0];
     if (rc != 0) {
@@ -98,18 +90,19 @@ void CChildProcess::ReadToEnd()
     }
 }
 
-std::vector<std::string> CChildProcess::Lines() const
+bool CChildProcess::RequestStop(const CConsoleStop &stop) const
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(output.substr(start, end - start));
-    return lines;
+    return kill(pid, stop.request) == 0;
 }
 
-void CChildProcess::Signal(int signal) const
+void CChildProcess::Pause() const
 {
-    kill(pid, signal);
+    kill(pid, SIGSTOP);
+}
+
+void CChildProcess::Resume() const
+{
+    kill(pid, SIGCONT);
 }
 
 int CChildProcess::Wait(int timeoutMs)
@@ -132,12 +125,9 @@ int CChildProcess::Wait(int timeoutMs)
     return status;
 }
 
-CRunResult RunToEnd(const std::vector<std::string> &argv,
-                    const std::vector<std::string> &environment, int timeoutMs)
+bool ExitedWith(int status, int code)
 {
-    CChildProcess child(argv, environment);
-    const int status = child.Wait(timeoutMs);
-    return {status, child.Output()};
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
 std::string DescribeStatus(int status)

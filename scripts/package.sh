@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes the packages a user runs with nothing else installed, with CPack (see
+# cmake/Packaging.cmake): a .deb of the demo for Linux, depending on SDL2's
+# runtime library, and a zip for Windows with glowpond.exe, SDL2.dll, the
+# README and SDL's licence, cross-built with MinGW-w64. Installs what it needs
+# first. scripts/test-packages.sh runs both as a user would.
+#   scripts/package.sh
+#   GLOWPOND_BUILD names the folder (default build/package): the packages land
+#   there, built from its linux/ and windows/ builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+build=${GLOWPOND_BUILD:-build/package}
+
+fail() {
+    echo "package.sh: FAILED: $*" >&2
+    exit 1
+}
+
+install_packages demo windows || fail "installing the packages"
+prefix=$(scripts/windows-deps.sh) || fail "cross-building SDL2 for Windows"
+
+# The demo alone, as released: no tests, no benchmarks.
+demo_only=(-DCMAKE_BUILD_TYPE=Release -DGLOWPOND_TESTS=OFF -DGLOWPOND_BENCH=OFF)
+cmake -S . -B "$build/linux" "${demo_only[@]}" >/dev/null || fail "configuring $build/linux"
+# close_request: test-packages.sh closes the packaged programs with it.
+build_targets "$build/linux" glowpond close_request >/dev/null || fail "building $build/linux"
+cmake -S . -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" "${demo_only[@]}" >/dev/null || fail "configuring $build/windows"
+build_targets "$build/windows" glowpond >/dev/null || fail "building $build/windows"
+
+rm -f "$build"/glowpond*.deb "$build"/glowpond*.zip
+(cd "$build" && cpack --config linux/CPackConfig.cmake -G DEB >/dev/null) ||
+    fail "making the .deb (cpack's own log is under $build/_CPack_Packages)"
+(cd "$build" && cpack --config windows/CPackConfig.cmake -G ZIP >/dev/null) ||
+    fail "making the zip (cpack's own log is under $build/_CPack_Packages)"
+ls "$build"/glowpond*.deb "$build"/glowpond*.zip
