@@ -2,6 +2,10 @@
 
 #include "framework/sdl.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 CSystem gSystem;
 
 namespace {
@@ -57,6 +61,41 @@ void CSystem::PollEvents()
         }
     }
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+struct CFrameCall {
+    void (*frame)(void *);
+    void *context;
+};
+
+void BrowserFrame(void *call)
+{
+    const CFrameCall &frameCall = *static_cast<const CFrameCall *>(call);
+    frameCall.frame(frameCall.context);
+    if (gSystem.QuitRequested())
+        emscripten_cancel_main_loop();
+}
+
+} // namespace
+
+void CSystem::RunFrames(void (*frame)(void *context), void *context)
+{
+    // The browser calls it at each animation frame (fps 0), as often as the page
+    // is drawn. Simulating an infinite loop leaves main's frame, and the
+    // context in it, alive.
+    static CFrameCall call;
+    call = {frame, context};
+    emscripten_set_main_loop_arg(BrowserFrame, &call, 0, 1);
+}
+#else
+void CSystem::RunFrames(void (*frame)(void *context), void *context)
+{
+    while (!quit)
+        frame(context);
+}
+#endif
 
 void CSystem::StartTimer()
 {

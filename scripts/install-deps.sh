@@ -12,6 +12,9 @@
 #   aarch64  the aarch64 cross compiler, qemu's user-mode emulation and the
 #          arm64 libraries the build links (scripts/test-aarch64.sh); adds
 #          dpkg's arm64 architecture first
+#   web    emscripten, Chromium and Node.js (scripts/test-web.sh, web.sh); then
+#          SDL 2 and GoogleTest built for Emscripten from Debian's sources into
+#          a prefix kept between runs (scripts/web-deps.sh)
 set -euo pipefail
 
 demo=(
@@ -21,6 +24,7 @@ demo=(
     imagemagick                         # screenshots
 )
 packages=()
+web=
 for group in "${@:-demo}"; do
     case $group in
         demo) packages+=("${demo[@]}") ;;
@@ -32,7 +36,10 @@ for group in "${@:-demo}"; do
         aarch64) packages+=(cmake make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
                             libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64
                             libbenchmark-dev:arm64 libgl1-mesa-dri:arm64) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64)" >&2; exit 2 ;;
+        # dpkg-dev unpacks SDL's source package; libgtest-dev has GoogleTest's sources.
+        web) packages+=(cmake make emscripten nodejs chromium dpkg-dev libgtest-dev)
+             web=1 ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, web)" >&2; exit 2 ;;
     esac
 done
 
@@ -42,7 +49,14 @@ for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# build_web_deps: SDL 2 and GoogleTest for Emscripten, when the web group is asked for.
+build_web_deps() {
+    [ -z "$web" ] || "$(dirname "$0")/web-deps.sh"
+}
+if [ ${#missing[@]} -eq 0 ]; then
+    build_web_deps
+    exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
@@ -64,3 +78,4 @@ export DEBIAN_FRONTEND=noninteractive
 apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
 "${apt[@]}" update -qq
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+build_web_deps
