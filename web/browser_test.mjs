@@ -32,14 +32,24 @@ const kSecondsPerStep = 60;
 const children = [];
 const scratch = mkdtempSync(join(tmpdir(), "glowpond-browser-"));
 
+// What fail throws to stop the step that failed; finish() then ends the run.
+class Stop extends Error {}
+let finishing = false;
+
 function fail(message) {
-  console.error(`browser_test: FAILED: ${message}`);
-  finish(1);
+  if (!finishing) {
+    console.error(`browser_test: FAILED: ${message}`);
+    finish(1);
+  }
+  throw new Stop(message);
 }
 
-// Kills each started program's whole process group, by its id, and waits
-// (10 s at most) until none of its processes is left.
+// Kills each started program's whole process group, by its id, waits (10 s at
+// most) until none of its processes is left, and exits with `status`.
 function finish(status) {
+  if (finishing)
+    return;
+  finishing = true;
   const alive = (group) => {
     try {
       process.kill(-group, 0);
@@ -54,16 +64,18 @@ function finish(status) {
     } catch {}
   }
   const deadline = Date.now() + 10000;
-  const pause = new Int32Array(new SharedArrayBuffer(4));
-  while (children.some((child) => alive(child.pid)) && Date.now() < deadline)
-    Atomics.wait(pause, 0, 0, 20);
-  const left = children.filter((child) => alive(child.pid)).map((child) => child.pid);
-  if (left.length > 0) {
-    console.error(`browser_test: process groups ${left.join(", ")} outlived SIGKILL by 10 s`);
-    status = 1;
-  }
-  rmSync(scratch, { recursive: true, force: true });
-  process.exit(status);
+  const check = () => {
+    const left = children.filter((child) => alive(child.pid)).map((child) => child.pid);
+    if (left.length > 0 && Date.now() < deadline)
+      return setTimeout(check, 20);
+    if (left.length > 0) {
+      console.error(`browser_test: process groups ${left.join(", ")} outlived SIGKILL by 10 s`);
+      status = 1;
+    }
+    rmSync(scratch, { recursive: true, force: true });
+    process.exit(status);
+  };
+  check();
 }
 
 // Resolves when `condition()` holds, checking every 20 ms; fails with
@@ -246,9 +258,18 @@ function decodePng(png) {
 
 // --- The run ---------------------------------------------------------------------------
 
-process.on("unhandledRejection", (error) => fail(error.message));
-process.on("SIGINT", () => fail("interrupted"));
-process.on("SIGTERM", () => fail("terminated"));
+for (const event of ["uncaughtException", "unhandledRejection"])
+  process.on(event, (error) => {
+    if (!(error instanceof Stop) && !finishing) {
+      console.error(`browser_test: FAILED: ${error.stack ?? error}`);
+      finish(1);
+    }
+  });
+for (const signal of ["SIGINT", "SIGTERM"])
+  process.on(signal, () => {
+    console.error(`browser_test: FAILED: ${signal}`);
+    finish(1);
+  });
 
 const server = start(process.execPath, [new URL("serve.mjs", import.meta.url).pathname, build]);
 const address = await waitFor(() => server.ended ? fail(`the server ${server.ended}: ${server.output}`)
@@ -342,8 +363,6 @@ const canvas = decodePng(Buffer.from(shot.data, "base64"));
 if (canvas.width !== kFieldSize || canvas.height !== kFieldSize)
   fail(`the screenshot is ${canvas.width} x ${canvas.height}`);
 writeFileSync(join(scratch, "canvas.rgba"), canvas.rgba);
-if (process.env.GLOWPOND_SCREENSHOT)
-  writeFileSync(process.env.GLOWPOND_SCREENSHOT, Buffer.from(shot.data, "base64"));
 
 // The frame on the canvas was computed after at least printedBefore - 1
 // frames had been printed; lines still on their way may make it much later.
@@ -366,6 +385,28 @@ await waitFor(() => checkLines() && lines.length >= printedAfterShot + kFramesAf
               kSecondsPerStep, `the page printed ${lines.length - printedAfterShot} of ` +
                                `${kFramesAfter} more frame lines`);
 const times = lines.map(Number).sort((a, b) => a - b);
-console.log(`browser_test: ${lines.length} "%f" lines, median ${times[times.length >> 1]} ms, ` +
-            `page cross-origin isolated`);
+console.log(`browser_test: ${lines.length} "%f" lines, median ${times[times.length >> 1].toFixed(3)}` +
+            ` ms, page cross-origin isolated`);
+// GLOWPOND_WEB_SECONDS=N: N seconds more, then the median of their lines: the
+// page's speed once the browser has compiled the module's hot code fully.
+const seconds = Number(process.env.GLOWPOND_WEB_SECONDS ?? 0);
+if (seconds > 0) {
+  const from = lines.length;
+  const until = Date.now() + seconds * 1000;
+  await waitFor(() => checkLines() && Date.now() >= until, seconds + kSecondsPerStep,
+                "the page stopped printing");
+  const later = lines.slice(from).map(Number).sort((a, b) => a - b);
+  console.log(`browser_test: the next ${seconds} s: ${later.length} lines, median ` +
+              `${later[later.length >> 1].toFixed(3)} ms`);
+}
+// GLOWPOND_PAGE_SCREENSHOT=FILE.png: the whole page as it is now, for the README.
+if (process.env.GLOWPOND_PAGE_SCREENSHOT) {
+  const { result: { value: page } } = await cdp.send("Runtime.evaluate", {
+    expression: "(() => { const r = document.querySelector('main').getBoundingClientRect();" +
+                " return { x: 0, y: 0, width: r.right + r.x, height: r.bottom + r.y }; })()",
+    returnByValue: true,
+  });
+  const whole = await cdp.send("Page.captureScreenshot", { format: "png", clip: { ...page, scale: 1 } });
+  writeFileSync(process.env.GLOWPOND_PAGE_SCREENSHOT, Buffer.from(whole.data, "base64"));
+}
 finish(0);
