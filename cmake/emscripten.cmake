@@ -14,8 +14,11 @@ include("${GLOWPOND_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake")
 # 128-bit WebAssembly SIMD in the whole module: a browser validates a module as
 # a whole, so one without SIMD could not load it anyway, and there is nothing
 # to ask at run time. Every browser of this decade has it.
-string(APPEND CMAKE_C_FLAGS_INIT " -msimd128")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -msimd128")
+# (CMake reads this file more than once.)
+if(NOT CMAKE_CXX_FLAGS_INIT MATCHES "-msimd128")
+    string(APPEND CMAKE_C_FLAGS_INIT " -msimd128")
+    string(APPEND CMAKE_CXX_FLAGS_INIT " -msimd128")
+endif()
 
 # Test discovery and ctest run the test programs under Node.js. Node 18 and
 # newer have a fetch() of their own, which this emscripten's loader then uses

@@ -26,8 +26,9 @@ scripts/web-deps.sh || fail "building SDL 2 and GoogleTest for Emscripten"
 configure_web "$build" "$@" || fail "configuring the WebAssembly build in $build"
 build_targets "$build" || fail "building for WebAssembly in $build"
 
-# Under Node.js, one test at a time as elsewhere; no display is needed.
-ctest --test-dir "$build" --output-on-failure --timeout 900 ||
+# Under Node.js, with no display: nothing on screen to share, so as many at a
+# time as there are cores.
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)" ||
     fail "the suite under Node.js (see the ctest output above)"
 
 node web/browser_test.mjs "$build" || fail "the page in headless Chromium"
