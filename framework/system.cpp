@@ -70,12 +70,15 @@ struct CFrameCall {
     void *context;
 };
 
+// The loop's test, then its body, as the desktop's while loop has them.
 void BrowserFrame(void *call)
 {
+    if (gSystem.QuitRequested()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
     const CFrameCall &frameCall = *static_cast<const CFrameCall *>(call);
     frameCall.frame(frameCall.context);
-    if (gSystem.QuitRequested())
-        emscripten_cancel_main_loop();
 }
 
 } // namespace
