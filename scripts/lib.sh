@@ -283,8 +283,9 @@ configure_web() {
     use_debian_node_modules
     read -r sdl gtest < <(web_prefixes)
     # SDL2_DIR: emscripten's own sysroot has an SDL2Config.cmake too, which
-    # asks for the port that emcc would download.
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/emscripten.cmake" \
+    # asks for the port that emcc would download. GTest_DIR goes unused where
+    # the tests are off, and says so unless told not to.
+    cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/emscripten.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DGLOWPOND_WERROR=ON -DGLOWPOND_BENCH=OFF \
         -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DGTest_DIR="$gtest/lib/cmake/GTest" "$@" >/dev/null
 }
