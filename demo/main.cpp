@@ -11,6 +11,32 @@
 #include <ctime>
 #include <span>
 
+namespace {
+
+// What every frame works on, made once at start-up.
+struct CDemo {
+    std::span<CBall, kBallCount> balls;
+    const CPalette &palette;
+    // Built once: the strengths never change during a run.
+    const CFieldStamps &stamps;
+    EFieldPath path;
+};
+
+// One turn of the frame loop: compute, move, print the time, show, read events.
+void Frame(void *context)
+{
+    const CDemo &demo = *static_cast<const CDemo *>(context);
+    gSystem.StartTimer();
+    RenderFieldFast(demo.path, demo.balls, demo.stamps, demo.palette, gScreen.pixels);
+    for (CBall &ball : demo.balls)
+        ball.Move();
+    std::printf("%f\n", static_cast<double>(gSystem.ElapsedMs()));
+    gScreen.Present();
+    gSystem.PollEvents();
+}
+
+} // namespace
+
 int main(int /*argc*/, char * /*argv*/[])
 {
     // One line per frame, delivered as it is printed, also into a pipe.
@@ -24,19 +50,10 @@ int main(int /*argc*/, char * /*argv*/[])
     CBall *balls = new CBall[kBallCount];
     const CPalette kPalette = BuildPalette();
     const std::span<CBall, kBallCount> ballSpan(balls, kBallCount);
-    // Built once: the strengths never change during a run.
     const CFieldStamps stamps(ballSpan);
-    const EFieldPath path = BestFieldPath();
+    CDemo demo{ballSpan, kPalette, stamps, BestFieldPath()};
 
-    while (!gSystem.QuitRequested()) {
-        gSystem.StartTimer();
-        RenderFieldFast(path, ballSpan, stamps, kPalette, gScreen.pixels);
-        for (CBall &ball : ballSpan)
-            ball.Move();
-        std::printf("%f\n", static_cast<double>(gSystem.ElapsedMs()));
-        gScreen.Present();
-        gSystem.PollEvents();
-    }
+    gSystem.RunFrames(Frame, &demo);
 
     delete[] balls;
     gScreen.Close();

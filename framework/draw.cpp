@@ -138,12 +138,14 @@ void DrawRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CColor color)
     }
 
     // The rows already hold the corners; the columns cover only the rows between,
-    // whichever way x1 and x2 lie.
-    const ptrdiff_t top = std::max<ptrdiff_t>(ptrdiff_t{y1} + 1, 0);
-    const ptrdiff_t bottom = std::min<ptrdiff_t>(ptrdiff_t{y2} - 1, height - 1);
-    if (top > bottom)
+    // whichever way x1 and x2 lie. y1 + 1 and y2 - 1 may leave int32_t's range,
+    // where ptrdiff_t is no wider (WebAssembly): they are computed in 64 bits.
+    const int64_t firstRow = std::max<int64_t>(int64_t{y1} + 1, 0);
+    const int64_t lastRow = std::min<int64_t>(int64_t{y2} - 1, height - 1);
+    if (firstRow > lastRow)
         return;
-    const ptrdiff_t rows = bottom - top + 1;
+    const auto top = static_cast<ptrdiff_t>(firstRow);
+    const auto rows = static_cast<ptrdiff_t>(lastRow - firstRow + 1);
     const bool leftVisible = Inside(x1, width);
     const bool rightVisible = Inside(x2, width);
     if (leftVisible && rightVisible) {

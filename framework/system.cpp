@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 CSystem gSystem;
 
@@ -76,6 +79,44 @@ void CSystem::PollEvents()
         }
     }
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+struct CFrameCall {
+    void (*frame)(void *);
+    void *context;
+};
+
+// The loop's test, then its body, as the desktop's while loop has them.
+void BrowserFrame(void *call)
+{
+    if (gSystem.QuitRequested()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    const CFrameCall &frameCall = *static_cast<const CFrameCall *>(call);
+    frameCall.frame(frameCall.context);
+}
+
+} // namespace
+
+void CSystem::RunFrames(void (*frame)(void *context), void *context)
+{
+    // The browser calls it at each animation frame (fps 0), as often as the page
+    // is drawn. Simulating an infinite loop leaves main's frame, and the
+    // context in it, alive.
+    static CFrameCall call;
+    call = {frame, context};
+    emscripten_set_main_loop_arg(BrowserFrame, &call, 0, 1);
+}
+#else
+void CSystem::RunFrames(void (*frame)(void *context), void *context)
+{
+    while (!quit)
+        frame(context);
+}
+#endif
 
 void CSystem::StartTimer()
 {

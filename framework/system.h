@@ -20,6 +20,13 @@ public:
     void PollEvents();
     bool QuitRequested() const { return quit; }
 
+    // Calls frame(context) once per frame until a quit is requested. On a
+    // desktop that is a plain loop, and it returns. In a web page the browser
+    // shows nothing until the program hands control back, so each frame is
+    // one call from the browser's animation callback; there it never returns
+    // (the page's life is the program's) and stops calling frame on a quit.
+    void RunFrames(void (*frame)(void *context), void *context);
+
     void StartTimer();
     // Milliseconds since the last StartTimer(); does not restart the measurement.
     float ElapsedMs() const;

@@ -16,6 +16,9 @@
 #          SDL2, GoogleTest and Google Benchmark cross-built from Debian's
 #          source packages into a prefix kept between runs
 #          (scripts/windows-deps.sh; scripts/test-windows.sh, package.sh)
+#   web    emscripten, Chromium and Node.js (scripts/test-web.sh, web.sh); then
+#          SDL 2 and GoogleTest built for Emscripten from Debian's sources into
+#          a prefix kept between runs (scripts/web-deps.sh)
 set -euo pipefail
 
 demo=(
@@ -25,6 +28,8 @@ demo=(
     imagemagick                         # screenshots
 )
 packages=()
+windows=
+web=
 for group in "${@:-demo}"; do
     case $group in
         demo) packages+=("${demo[@]}") ;;
@@ -40,13 +45,18 @@ for group in "${@:-demo}"; do
         windows) packages+=(cmake make xvfb xauth libgl1-mesa-dri g++-mingw-w64-x86-64-posix
                             wine wine64 dpkg-dev)
                  windows=1 ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows)" >&2; exit 2 ;;
+        # libgtest-dev has GoogleTest's sources.
+        web) packages+=(cmake make emscripten nodejs chromium dpkg-dev libgtest-dev)
+             web=1 ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows, web)" >&2; exit 2 ;;
     esac
 done
 
-# windows_dependencies: after the packages, what the Windows build links.
-windows_dependencies() {
-    [ -z "${windows:-}" ] || "$(dirname "$0")/windows-deps.sh" >/dev/null
+# build_dependencies: after the packages, the libraries that the Windows and
+# the web builds link, built from source where those groups are asked for.
+build_dependencies() {
+    [ -z "$windows" ] || "$(dirname "$0")/windows-deps.sh" >/dev/null
+    [ -z "$web" ] || "$(dirname "$0")/web-deps.sh"
 }
 
 missing=()
@@ -56,7 +66,7 @@ for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
-    windows_dependencies
+    build_dependencies
     exit 0
 fi
 
@@ -80,4 +90,4 @@ export DEBIAN_FRONTEND=noninteractive
 apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
 "${apt[@]}" update -qq
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-windows_dependencies
+build_dependencies

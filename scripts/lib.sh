@@ -264,3 +264,44 @@ run_as_root() {
         return 1
     fi
 }
+
+# package_version PACKAGE: the installed version of Debian package PACKAGE.
+package_version() {
+    dpkg-query -W -f='${Version}' "$1"
+}
+
+# use_debian_node_modules: lets emcc's JavaScript tools find the Node modules
+# that Debian's emscripten depends on (acorn), also where a Node.js other than
+# Debian's is first on the PATH and does not look in /usr/share/nodejs.
+use_debian_node_modules() {
+    case ":${NODE_PATH:-}:" in
+        *:/usr/share/nodejs:*) ;;
+        *) export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} ;;
+    esac
+}
+
+# web_prefixes: the prefixes, kept between runs, of the libraries that the
+# WebAssembly build links (scripts/web-deps.sh builds them): SDL 2 and
+# GoogleTest, each named after its version and emscripten's.
+web_prefixes() {
+    local emscripten
+    emscripten=emscripten-$(package_version emscripten)
+    echo "$(deps_prefix "$emscripten/sdl2-$(source_version libsdl2)")" \
+        "$(deps_prefix "$emscripten/googletest-$(package_version googletest)")"
+}
+
+# configure_web BUILD_DIR [CMAKE_ARGS...]: configures BUILD_DIR as a
+# WebAssembly build (cmake/emscripten.cmake) against the libraries in
+# web_prefixes, with warnings as errors.
+configure_web() {
+    local build=$1 sdl gtest
+    shift
+    use_debian_node_modules
+    read -r sdl gtest < <(web_prefixes)
+    # SDL2_DIR: emscripten's own sysroot has an SDL2Config.cmake too, which
+    # asks for the port that emcc would download. GTest_DIR goes unused where
+    # the tests are off, and says so unless told not to.
+    cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/emscripten.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DGLOWPOND_WERROR=ON -DGLOWPOND_BENCH=OFF \
+        -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DGTest_DIR="$gtest/lib/cmake/GTest" "$@" >/dev/null
+}

@@ -163,13 +163,15 @@ const ShapeCase kShapeCases[] = {
     {"LineShallow", Shape::kLine, 0, 0, 10, 1,
      [] {
          auto p = Block(0, 0, 4, 0);
-         std::ranges::copy(Block(5, 1, 10, 1), std::back_inserter(p));
+         const auto more = Block(5, 1, 10, 1);
+         p.insert(p.end(), more.begin(), more.end());
          return p;
      }()},
     {"LineShallowReversed", Shape::kLine, 10, 1, 0, 0,
      [] {
          auto p = Block(0, 0, 5, 0);
-         std::ranges::copy(Block(6, 1, 10, 1), std::back_inserter(p));
+         const auto more = Block(6, 1, 10, 1);
+         p.insert(p.end(), more.begin(), more.end());
          return p;
      }()},
     {"LineDiagonal", Shape::kLine, 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
@@ -188,7 +190,8 @@ const ShapeCase kShapeCases[] = {
     {"RectReversedY", Shape::kRect, 1, 4, 5, 1,
      [] {
          auto p = Block(1, 1, 5, 1);
-         std::ranges::copy(Block(1, 4, 5, 4), std::back_inserter(p));
+         const auto more = Block(1, 4, 5, 4);
+         p.insert(p.end(), more.begin(), more.end());
          return p;
      }()},
     {"RectReversedBoth", Shape::kRect, 5, 4, 1, 1, {}},
@@ -219,8 +222,8 @@ TEST_P(ShapeTest, SetsExactlyTheExpectedPixels)
         break;
     }
     std::vector<Point> expected = c.expected;
-    std::ranges::sort(expected,
-                      [](Point a, Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+    std::sort(expected.begin(), expected.end(),
+              [](Point a, Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
     const std::vector<Point> seen = Changed();
     EXPECT_EQ(seen, expected) << CallText(c) << ": expected " << Describe(expected) << ", saw "
                               << Describe(seen);
@@ -406,8 +409,8 @@ std::vector<Point> WalkedShape(Shape shape, int32_t x1, int32_t y1, int32_t x2, 
                 plot(x, y);
         break;
     }
-    std::ranges::sort(points,
-                      [](Point a, Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+    std::sort(points.begin(), points.end(),
+              [](Point a, Point b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
 }
@@ -502,7 +505,7 @@ protected:
         UseBuffer(width, height, guarded.data() + static_cast<size_t>(width) * kGuardRows);
     }
 
-    void Erase() { std::ranges::fill(guarded, kBackground); }
+    void Erase() { std::fill(guarded.begin(), guarded.end(), kBackground); }
 
     // The changed pixels of the buffer, in row-major order, with a note in
     // fault of every changed guard pixel and every pixel that holds neither

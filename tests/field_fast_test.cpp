@@ -39,6 +39,11 @@ constexpr bool kAarch64 = true;
 #else
 constexpr bool kAarch64 = false;
 #endif
+#if defined(__wasm_simd128__)
+constexpr bool kWasmSimd128 = true;
+#else
+constexpr bool kWasmSimd128 = false;
+#endif
 
 constexpr int32_t kMid = kFieldSize / 2 * kFixedOne; // in ball units
 
@@ -66,7 +71,8 @@ protected:
 
     void SetUp() override
     {
-        if (std::ranges::find(AvailableFieldPaths(), GetParam()) != AvailableFieldPaths().end())
+        const auto available = AvailableFieldPaths();
+        if (std::find(available.begin(), available.end(), GetParam()) != available.end())
             return;
 #ifdef GLOWPOND_FAIL_SKIPPED_PATHS
         GTEST_FAIL() << "this CPU cannot run the " << FieldPathName(GetParam())
@@ -216,9 +222,13 @@ TEST_P(FieldFastTest, MovingBallsKeepTheirStamps)
     }
 }
 
+// A test's name takes letters, digits and underscores: wasm-simd128 shows as
+// wasm_simd128.
 std::string PathTestName(const testing::TestParamInfo<EFieldPath> &info)
 {
-    return FieldPathName(info.param);
+    std::string name = FieldPathName(info.param);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FieldFastTest,
@@ -318,6 +328,8 @@ int WidthHere(EFieldPath path, const std::string &flags)
 #endif
     case EFieldPath::kNeon:
         return kAarch64 ? 32 : 0; // every aarch64 CPU has NEON
+    case EFieldPath::kWasmSimd128:
+        return kWasmSimd128 ? 32 : 0; // a module built with it runs only where it runs
     }
     return 0;
 }
@@ -341,10 +353,11 @@ TEST(FieldPaths, TheCpuRunsWhatItsFlagsAllowWidestFirst)
     for (const EFieldPath path : FieldPaths())
         if (WidthHere(path, flags) > 0)
             expected.push_back(path);
-    std::ranges::stable_sort(expected, std::greater(),
-                             [&](EFieldPath path) { return WidthHere(path, flags); });
+    std::stable_sort(expected.begin(), expected.end(), [&](EFieldPath a, EFieldPath b) {
+        return WidthHere(a, flags) > WidthHere(b, flags);
+    });
     const auto available = AvailableFieldPaths();
-    EXPECT_TRUE(std::ranges::equal(available, expected))
+    EXPECT_TRUE(std::equal(available.begin(), available.end(), expected.begin(), expected.end()))
         << "expected " << Names(expected) << "; seen " << Names(available);
     EXPECT_EQ(BestFieldPath(), available.front());
     EXPECT_EQ(available.back(), EFieldPath::kPortable);
@@ -356,7 +369,7 @@ TEST(FieldPaths, TheCpuRunsWhatItsFlagsAllowWidestFirst)
 TEST(FieldPaths, TheDemoRunsTheFastestPathTheFeaturesAllow)
 {
     const std::vector<EFieldPath> baseline = {EFieldPath::kSse2, EFieldPath::kNeon,
-                                              EFieldPath::kPortable};
+                                              EFieldPath::kWasmSimd128, EFieldPath::kPortable};
     const auto before = [&](std::vector<EFieldPath> paths) {
         paths.insert(paths.end(), baseline.begin(), baseline.end());
         return paths;
@@ -373,9 +386,10 @@ TEST(FieldPaths, TheDemoRunsTheFastestPathTheFeaturesAllow)
     };
     const auto built = BuiltFieldPaths();
     for (const auto &[features, fastestFirst] : cases) {
-        const auto expected = *std::ranges::find_if(fastestFirst, [&](EFieldPath path) {
-            return std::ranges::find(built, path) != built.end();
-        });
+        const auto expected =
+            *std::find_if(fastestFirst.begin(), fastestFirst.end(), [&](EFieldPath path) {
+                return std::find(built.begin(), built.end(), path) != built.end();
+            });
         EXPECT_EQ(BestFieldPath(features), expected)
             << "features 0x" << std::hex << features << ": expected " << FieldPathName(expected)
             << ", chosen " << FieldPathName(BestFieldPath(features));
@@ -407,7 +421,7 @@ TEST(FieldPathsDeathTest, RefusesAPathItCannotRun)
     const CPalette palette = BuildPalette();
     std::vector<CColor> frame(kFieldSize * kFieldSize);
     const auto has = [](std::span<const EFieldPath> paths, EFieldPath path) {
-        return std::ranges::find(paths, path) != paths.end();
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
     };
     for (const EFieldPath path : FieldPaths()) {
         if (has(AvailableFieldPaths(), path))

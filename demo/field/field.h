@@ -184,9 +184,10 @@ enum class EFieldPath : uint8_t {
     kAvx2,       // x86-64: 64 pixels per far read; the palette in 16-entry windows by byte shuffles
     kAvx512Vbmi, // x86-64: 128 pixels per far read, with GFNI; byte-table permutes for the palette
     kNeon,       // aarch64: 32 pixels per far read; byte-table look-ups for the palette
+    kWasmSimd128, // WebAssembly: 32 pixels per far read; 16-entry palette windows by swizzles
 };
 
-// "portable", "sse2", "avx2", "avx512vbmi" or "neon".
+// "portable", "sse2", "avx2", "avx512vbmi", "neon" or "wasm-simd128".
 const char *FieldPathName(EFieldPath path);
 
 // What a CPU has beyond its architecture's baseline that a path may need, as

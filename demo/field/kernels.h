@@ -14,6 +14,8 @@
 #define GLOWPOND_KERNELS_X86_64 1
 #elif defined(__aarch64__)
 #define GLOWPOND_KERNELS_AARCH64 1
+#elif defined(__wasm_simd128__)
+#define GLOWPOND_KERNELS_WASM_SIMD128 1
 #endif
 
 using CStampRows = std::array<CFieldStamps::CRow, kBallCount>;
@@ -61,8 +63,8 @@ inline CPalettePlanes SplitPalette(const CPalette &palette)
 // that a kernel can fill that channel instead of looking it up.
 inline bool HasOneAlpha(const CPalette &palette)
 {
-    return std::ranges::all_of(palette,
-                               [&](const CColor &colour) { return colour.a == palette[0].a; });
+    return std::all_of(palette.begin(), palette.end(),
+                       [&](const CColor &colour) { return colour.a == palette[0].a; });
 }
 
 // Every kernel has this type (paths.cpp's table of paths holds them).
@@ -84,4 +86,9 @@ void RenderFieldAvx512Vbmi(CBalls balls, const CFieldStamps &stamps, const CPale
 #ifdef GLOWPOND_KERNELS_AARCH64
 void RenderFieldNeon(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
                      CColor *out);
+#endif
+
+#ifdef GLOWPOND_KERNELS_WASM_SIMD128
+void RenderFieldWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
+                            CColor *out);
 #endif

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -31,15 +32,23 @@ struct CPathRow {
 #define GLOWPOND_AARCH64(what) nullptr
 #endif
 
+#ifdef GLOWPOND_KERNELS_WASM_SIMD128
+#define GLOWPOND_WASM_SIMD128(what) what
+#else
+#define GLOWPOND_WASM_SIMD128(what) nullptr
+#endif
+
 // Every path, fastest first as measured in the demo's loop, where presenting
 // each frame pushes the stamps and the frame out of the caches: a CPU runs
 // the first one that this build carries and whose needs it has. Every x86-64
-// CPU has SSE2, and every aarch64 CPU has NEON.
+// CPU has SSE2, and every aarch64 CPU has NEON. A browser that loads a module
+// with WebAssembly SIMD runs it.
 constexpr CPathRow kPaths[] = {
     {EFieldPath::kAvx512Vbmi, "avx512vbmi", kCpuAvx512Vbmi, GLOWPOND_X86_64(RenderFieldAvx512Vbmi)},
     {EFieldPath::kAvx2, "avx2", kCpuAvx2, GLOWPOND_X86_64(RenderFieldAvx2)},
     {EFieldPath::kSse2, "sse2", 0, GLOWPOND_X86_64(RenderFieldSse2)},
     {EFieldPath::kNeon, "neon", 0, GLOWPOND_AARCH64(RenderFieldNeon)},
+    {EFieldPath::kWasmSimd128, "wasm-simd128", 0, GLOWPOND_WASM_SIMD128(RenderFieldWasmSimd128)},
     {EFieldPath::kPortable, "portable", 0, RenderFieldPortable},
 };
 
@@ -54,6 +63,7 @@ constexpr bool IsPath(EFieldPath path)
     case EFieldPath::kAvx2:
     case EFieldPath::kAvx512Vbmi:
     case EFieldPath::kNeon:
+    case EFieldPath::kWasmSimd128:
         return true;
     }
     return false;
@@ -63,7 +73,8 @@ constexpr bool OneRowPerPath()
 {
     for (int value = 0; value <= UINT8_MAX; ++value) {
         const auto path = static_cast<EFieldPath>(value);
-        const auto rows = std::ranges::count(kPaths, path, &CPathRow::path);
+        const auto rows = std::count_if(std::begin(kPaths), std::end(kPaths),
+                                        [&](const CPathRow &row) { return row.path == path; });
         if (rows != (IsPath(path) ? 1 : 0))
             return false;
     }
@@ -76,7 +87,8 @@ static_assert(kPaths[std::size(kPaths) - 1].path == EFieldPath::kPortable &&
 
 const CPathRow &RowOf(EFieldPath path)
 {
-    return *std::ranges::find(kPaths, path, &CPathRow::path);
+    return *std::find_if(std::begin(kPaths), std::end(kPaths),
+                         [&](const CPathRow &row) { return row.path == path; });
 }
 
 std::vector<EFieldPath> PathsWhere(bool (*keep)(const CPathRow &, CCpuFeatures),
@@ -166,7 +178,8 @@ void RenderFieldFast(EFieldPath path, CBalls balls, const CFieldStamps &stamps,
     const CPathRow &row = RowOf(path);
     if (row.kernel == nullptr)
         Refuse("this build has no kernel for the path asked for");
-    if (std::ranges::find(AvailableFieldPaths(), path) == AvailableFieldPaths().end())
+    const std::span<const EFieldPath> available = AvailableFieldPaths();
+    if (std::find(available.begin(), available.end(), path) == available.end())
         Refuse("this CPU cannot run the path asked for");
     row.kernel(balls, stamps, palette, out);
 }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the whole tree for WebAssembly with Debian's emscripten and warnings
+# as errors, runs the in-process suite under Node.js (every test that needs no
+# window, no X server and no child process; tests/CMakeLists.txt names those
+# left out and why), then opens the page in headless Chromium and checks what
+# it shows and prints (web/browser_test.mjs). Installs what it needs first,
+# SDL 2 and GoogleTest for Emscripten included (scripts/web-deps.sh, kept
+# between runs). Exits non-zero on any failure, naming what failed.
+#   scripts/test-web.sh [CMAKE_ARGS...]
+#   GLOWPOND_BUILD names the build directory (default build/web).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+build=${GLOWPOND_BUILD:-build/web}
+started=$SECONDS
+
+fail() {
+    echo "test-web.sh: FAILED: $*" >&2
+    exit 1
+}
+
+install_packages web || fail "installing the web packages"
+scripts/web-deps.sh || fail "building SDL 2 and GoogleTest for Emscripten"
+
+configure_web "$build" "$@" || fail "configuring the WebAssembly build in $build"
+build_targets "$build" || fail "building for WebAssembly in $build"
+
+# Under Node.js, with no display: nothing on screen to share, so as many at a
+# time as there are cores.
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)" ||
+    fail "the suite under Node.js (see the ctest output above)"
+
+node web/browser_test.mjs "$build" || fail "the page in headless Chromium"
+
+echo "test-web.sh: WebAssembly build, suite under Node.js and the page in Chromium passed" \
+    "in $((SECONDS - started)) s"

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# web-deps.sh: builds what the WebAssembly build links and Debian has no
+# Emscripten package of, each into a prefix kept between runs (lib.sh's
+# deps_prefix) under a name that carries its version and emscripten's, and
+# does nothing for a prefix that is already complete:
+#   SDL 2 from Debian's source package libsdl2, compiled the way Emscripten's
+#   own SDL 2 port is: its sources, with emcc, against the fixed configuration
+#   header include/SDL_config_emscripten.h that SDL ships, no configure step;
+#   plus a short SDL2Config.cmake.
+#   GoogleTest from the sources that libgtest-dev installs in /usr/src.
+# install-deps.sh runs it for the web group, after the packages. Prints
+# nothing but what it builds; `web_prefixes` in lib.sh names the prefixes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+read -r sdl_prefix gtest_prefix < <(web_prefixes)
+jobs=$(nproc)
+use_debian_node_modules
+
+# scratch: a fresh folder beside the prefixes, on the same file system, so that
+# publish can move a finished build into place in one rename.
+scratch() {
+    mkdir -p "$(deps_prefix building)"
+    mktemp -d "$(deps_prefix building)/XXXXXX"
+}
+
+# --- SDL 2 -----------------------------------------------------------------------
+
+build_sdl2() {
+    local prefix=$1 work source started=$SECONDS
+    work=$(scratch)
+    trap 'rm -rf "$work"' RETURN
+    source=$(debian_source libsdl2 "$work")
+    echo "web-deps: building SDL $(source_version libsdl2) for Emscripten into $prefix"
+    # What the Emscripten configuration header enables: the platform-neutral
+    # core, and of each subsystem its emscripten, dummy or generic driver.
+    # Every driver file is guarded by its own #if, so one that the header
+    # leaves off compiles to nothing.
+    local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events
+                file filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten
+                joystick/virtual libm loadso/dlopen locale locale/emscripten misc misc/emscripten
+                power power/emscripten render render/opengles2 render/software sensor
+                sensor/dummy stdlib thread thread/generic timer timer/unix video video/dummy
+                video/emscripten video/yuv2rgb)
+    local objects=$work/objects
+    mkdir -p "$objects"
+    local dir file
+    for dir in "${dirs[@]}"; do
+        for file in "$source/src/$dir"/*.c; do
+            echo "${file#"$source/src/"}"
+        done
+    done | sed 's|^\./||' | xargs -P "$jobs" -I{} sh -c \
+        'emcc -O2 -I"$1/include" -c "$1/src/{}" -o "$2/$(echo {} | tr / _).o"' _ "$source" "$objects"
+    local staging=$work/prefix
+    mkdir -p "$staging/lib/cmake/SDL2" "$staging/include"
+    emar rcs "$staging/lib/libSDL2.a" "$objects"/*.o
+    cp -r "$source/include" "$staging/include/SDL2"
+    cat >"$staging/lib/cmake/SDL2/SDL2Config.cmake" <<'EOF'
+# SDL 2 for Emscripten, built by Glowpond's scripts/web-deps.sh: the static
+# library and its headers, as the target SDL2::SDL2.
+get_filename_component(_sdl2_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+if(NOT TARGET SDL2::SDL2)
+    add_library(SDL2::SDL2 STATIC IMPORTED)
+    set_target_properties(SDL2::SDL2 PROPERTIES
+        IMPORTED_LOCATION "${_sdl2_prefix}/lib/libSDL2.a"
+        INTERFACE_INCLUDE_DIRECTORIES "${_sdl2_prefix}/include/SDL2"
+        # The renderer draws with WebGL 2 (OpenGL ES 3) where the browser has it.
+        INTERFACE_LINK_OPTIONS "-sMAX_WEBGL_VERSION=2")
+endif()
+set(SDL2_FOUND TRUE)
+EOF
+    publish "$staging" "$prefix"
+    echo "web-deps: SDL built in $((SECONDS - started)) s"
+}
+
+# --- GoogleTest --------------------------------------------------------------------
+
+build_gtest() {
+    local prefix=$1 work started=$SECONDS
+    work=$(scratch)
+    trap 'rm -rf "$work"' RETURN
+    echo "web-deps: building GoogleTest $(package_version googletest) for Emscripten into $prefix"
+    emcmake cmake -S /usr/src/googletest -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$work/prefix" -Dgtest_disable_pthreads=ON >/dev/null
+    cmake --build "$work/build" -j"$jobs" >/dev/null
+    cmake --install "$work/build" >/dev/null
+    publish "$work/prefix" "$prefix"
+    echo "web-deps: GoogleTest built in $((SECONDS - started)) s"
+}
+
+# publish STAGING PREFIX: moves a finished build into place in one rename, so
+# that an interrupted build never leaves a prefix that looks complete.
+publish() {
+    mkdir -p "$(dirname "$2")"
+    rm -rf "$2"
+    mv -T "$1" "$2"
+}
+
+[ -f "$sdl_prefix/lib/cmake/SDL2/SDL2Config.cmake" ] || build_sdl2 "$sdl_prefix"
+[ -d "$gtest_prefix/lib/cmake/GTest" ] || build_gtest "$gtest_prefix"
