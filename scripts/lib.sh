@@ -195,8 +195,8 @@ deps_prefix() {
 # their source packages and of the MinGW-w64 compiler and runtime.
 windows_deps_prefix() {
     local name=windows-x86_64
-    name+=-gcc-$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
-    name+=-mingw-$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)
+    name+=-gcc-$(package_version g++-mingw-w64-x86-64-posix)
+    name+=-mingw-$(package_version mingw-w64-x86-64-dev)
     name+=-sdl2-$(source_version libsdl2)
     name+=-googletest-$(source_version googletest)
     name+=-benchmark-$(source_version benchmark)

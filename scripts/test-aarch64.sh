@@ -18,17 +18,6 @@ fail() {
     exit 1
 }
 
-# Runs a command as root, directly or through sudo.
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-        sudo "$@"
-    else
-        fail "needs root or sudo to run: $*"
-    fi
-}
-
 # --- Packages -----------------------------------------------------------------
 
 install_packages aarch64 || fail "installing the aarch64 packages"
@@ -40,7 +29,7 @@ install_packages aarch64 || fail "installing the aarch64 packages"
 binfmt=/proc/sys/fs/binfmt_misc
 entry=$binfmt/qemu-aarch64
 if [ ! -e "$binfmt/status" ]; then
-    as_root mount -t binfmt_misc binfmt_misc "$binfmt" ||
+    run_as_root mount -t binfmt_misc binfmt_misc "$binfmt" ||
         fail "cannot mount binfmt_misc on $binfmt"
 fi
 if [ ! -e "$entry" ]; then
@@ -48,17 +37,17 @@ if [ ! -e "$entry" ]; then
     # elsewhere, where no systemd-binfmt has run (a container, say), register
     # it by hand with the rule qemu-user-binfmt keeps for systemd-binfmt.
     if command -v update-binfmts >/dev/null 2>&1; then
-        as_root update-binfmts --enable qemu-aarch64 >/dev/null 2>&1 || true
+        run_as_root update-binfmts --enable qemu-aarch64 >/dev/null 2>&1 || true
     fi
 fi
 if [ ! -e "$entry" ]; then
     rule=$(grep -hs '^:qemu-aarch64:' /usr/lib/binfmt.d/qemu-aarch64.conf) ||
         fail "qemu-user-binfmt's rule /usr/lib/binfmt.d/qemu-aarch64.conf is missing"
-    echo "$rule" | as_root tee "$binfmt/register" >/dev/null ||
+    echo "$rule" | run_as_root tee "$binfmt/register" >/dev/null ||
         fail "cannot register qemu-aarch64 with binfmt_misc"
 fi
 if [ "$(head -n 1 "$entry")" != enabled ]; then
-    echo 1 | as_root tee "$entry" >/dev/null || fail "cannot enable $entry"
+    echo 1 | run_as_root tee "$entry" >/dev/null || fail "cannot enable $entry"
 fi
 interpreter=$(sed -n 's/^interpreter //p' "$entry")
 [ -x "$interpreter" ] || fail "$entry hands arm64 programs to $interpreter, which is missing"
