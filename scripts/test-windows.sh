@@ -64,7 +64,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cma
 if host_paths=$(grep -E '^[A-Za-z_].*=/usr/(lib|include)/' "$build/CMakeCache.txt"); then
     fail "the cross build found host libraries:"$'\n'"$host_paths"
 fi
-nice -n 10 cmake --build "$build" -j"$(nproc)" || fail "cross-building in $build"
+build_targets "$build" || fail "cross-building in $build"
 # The example, as a Windows user of the framework builds it: a project of its
 # own against the installed package.
 installed=$PWD/$build/installed

@@ -83,7 +83,7 @@ build_gtest() {
     echo "web-deps: building GoogleTest $(package_version googletest) for Emscripten into $prefix"
     emcmake cmake -S /usr/src/googletest -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$work/prefix" -Dgtest_disable_pthreads=ON >/dev/null
-    cmake --build "$work/build" -j"$jobs" >/dev/null
+    build_targets "$work/build" >/dev/null
     cmake --install "$work/build" >/dev/null
     publish "$work/prefix" "$prefix"
     echo "web-deps: GoogleTest built in $((SECONDS - started)) s"

@@ -34,7 +34,7 @@ cross_build() {
     cmake -S "$source" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$work/$name.log" 2>&1 &&
-        nice -n 10 cmake --build "$work/build-$name" -j"$(nproc)" >>"$work/$name.log" 2>&1 &&
+        build_targets "$work/build-$name" >>"$work/$name.log" 2>&1 &&
         cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
         { tail -n 40 "$work/$name.log" >&2; echo "windows-deps.sh: building $name failed" >&2; exit 1; }
 }
