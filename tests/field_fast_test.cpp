@@ -322,7 +322,7 @@ int WidthHere(EFieldPath path, const std::string &flags)
 #ifdef GLOWPOND_EMULATE_AVX512
         return kX86_64 ? 128 : 0; // emulated, for any x86-64 CPU
 #else
-        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi") && has("gfni")
+        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi")
                    ? 128
                    : 0;
 #endif

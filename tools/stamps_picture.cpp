@@ -56,8 +56,8 @@ int main(int argc, char *argv[])
     const int32_t largestNear = kMaxFieldValue - CFieldStamps::kFarLevel;
     // The near window: the columns of the centre row's span, as many rows.
     const CFieldStamps::CRow centreRow = stamps.Row(0, centre.CenterX(), 0);
-    const int32_t left = centreRow.nearFirst;
-    const int32_t right = centreRow.nearLast;
+    const int32_t left = centreRow.centerX - centreRow.nearReach;
+    const int32_t right = centreRow.centerX + centreRow.nearReach;
     const int32_t top = centre.CenterY() - (right - left) / 2;
     const int32_t bottom = centre.CenterY() + (right - left) / 2;
     for (int32_t py = 0; py < kFieldSize; ++py) {

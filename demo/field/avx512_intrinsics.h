@@ -14,7 +14,6 @@
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/avx512.h>
-#include <simde/x86/gfni.h>
 
 // SIMDe names the vector types as the compilers do, but not the mask type.
 typedef simde__mmask64 __mmask64;
@@ -25,6 +24,6 @@ typedef simde__mmask64 __mmask64;
 
 #include <immintrin.h>
 
-#define GLOWPOND_TARGET_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni")))
+#define GLOWPOND_TARGET_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 #endif

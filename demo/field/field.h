@@ -14,8 +14,7 @@
 #include <span>
 #include <vector>
 
-// The fast kernels hold columns in even and odd halves, and the AVX-512 one
-// makes rows two at a time.
+// The AVX-512 kernel looks colours up two rows at a time.
 static_assert(kFieldSize % 2 == 0);
 // FieldValue adds up to six terms of at most their strength before it clamps.
 static_assert(int64_t{kBallCount} * kStrengthLimit <= INT32_MAX);
@@ -40,20 +39,28 @@ void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette,
 
 // ---- The stamps -------------------------------------------------------------
 
-// Every ball's clamped term, min(255, strength / d2) and 255 on its centre
-// pixel, at every integer offset from its centre that a 600 x 600 field can
-// hold, built once from the balls' strengths. The term depends on nothing
-// else, so as long as the strengths stay those of the build, a frame needs no
-// division: its field value is the saturating sum of what the stamps hold for
-// each ball at that pixel. That sum equals the plain clamp of the plain sum
-// because no term is negative.
+// What the fast pass adds up instead of dividing: each ball's clamped term,
+// min(255, strength / d2) and 255 on its centre pixel, at every offset from
+// its centre that a 600 x 600 field can hold, built once from the balls'
+// strengths. The term depends on nothing else, so as long as the strengths
+// stay those of the build, a frame needs no division: its field value is the
+// saturating sum of the balls' terms at that pixel. That sum equals the plain
+// clamp of the plain sum because no term is negative.
 //
-// Each term is held in two parts that add up to it. The far part, the term
-// clamped to kFarLevel, is a nibble at every offset: a frame reads half a byte
-// per ball and pixel, and six far parts add up to at most 90, so their sums
-// need no clamp. The near part, the rest, is a byte, and only exists within
+// Each term is held in two parts that add up to it, and a ball's parts are the
+// same left and right of its centre, as above and below it, so only offsets
+// |dx| and |dy| are kept.
+//
+// The far part, the term clamped to kFarLevel, is a step function of |dx| along
+// a row: it is at least k exactly where dx^2 <= strength / k - dy^2. So the
+// row keeps, for each level k = 1 ... 15, the radius of the run of columns
+// where the part reaches k, and a row's far sums come from the runs of all six
+// balls: +1 where a run starts, -1 past its end, added up along the row. Six far
+// parts add up to at most 90, so their sums need no clamp.
+//
+// The near part, the rest, is a byte, and only exists within
 // isqrt(strength / 16) of the centre on each axis, where terms exceed
-// kFarLevel; that is a small window round each ball.
+// kFarLevel: a quarter window of |dx| and |dy| round each ball.
 //
 // This class is the one place that knows how the parts are laid out: kernels
 // reach them through CRow.
@@ -61,67 +68,48 @@ class CFieldStamps {
 public:
     static constexpr int32_t kReach = kFieldSize - 1; // largest |dx| or |dy|
     static constexpr int32_t kFarLevel = 15;          // largest far part
-    static_assert(kFarLevel <= 0xF, "a far part is a nibble");
     static_assert(kBallCount * kFarLevel <= UINT8_MAX, "six far parts add up in a byte, unclamped");
     static_assert(kMaxFieldValue - kFarLevel <= UINT8_MAX, "a near part is a byte");
-    // Bytes per far row: offsets dx = -599 ... 599 as nibbles take 600, and
-    // zeros fill the rest, so that vector reads near the row's end stay in it.
-    static constexpr size_t kFarRowBytes = 640;
-    // Zero bytes on each side of a near row's span, for the same reason.
-    static constexpr int32_t kNearPad = 128;
-
-    // Whether a kernel's reads stay inside the stamps: one that reads
-    // `vectorBytes` far bytes per parity for each group of 2 * vectorBytes
-    // columns, and one that reads near chunks of `chunkBytes` that start no
-    // more than chunkBytes - 1 columns before a near span and no later than
-    // its end.
-    static constexpr bool FarReadsFit(int32_t vectorBytes)
-    {
-        const int32_t lastGroup = (kFieldSize - 1) / (2 * vectorBytes) * (2 * vectorBytes);
-        // oddFar lies at most kReach / 2 + 1 bytes into the row.
-        return kReach / 2 + 1 + lastGroup / 2 + vectorBytes <= static_cast<int32_t>(kFarRowBytes);
-    }
+    // Zero bytes before and after each near row, so that a vector read that
+    // starts or ends up to kNearPad - 1 bytes outside the row reads zeros.
+    static constexpr int32_t kNearPad = 64;
     static constexpr bool NearReadsFit(int32_t chunkBytes) { return chunkBytes <= kNearPad; }
 
     // One ball's parts along one field row, dy pixels below (or above) its
     // centre, for columns px = 0 ... 599.
+    // Entries of a far row: the radii of levels 1 ... kFarLevel, then -1.
+    static constexpr int32_t kRadiiRow = kFarLevel + 1;
+
     struct CRow {
-        // Column 2j's far part is the nibble at bit evenShift of evenFar[j],
-        // column 2j + 1's the one at bit oddShift of oddFar[j]: one shift per
-        // row and parity, whatever column the ball's centre is on.
-        const uint8_t *evenFar;
-        const uint8_t *oddFar;
-        int32_t evenShift; // 0 or 4
-        int32_t oddShift;  // 4 - evenShift
-        // The near part lives on columns nearFirst ... nearLast, which may reach
-        // past the field's edges, with kNearPad zero bytes on each side. When
-        // the row misses the ball's near window, nearFirst > nearLast and
-        // nearRow is null.
-        const uint8_t *nearRow;
-        int32_t nearFirst;
-        int32_t nearLast;
+        // The far part is at least k, for k = 1 ... kFarLevel, exactly on the
+        // columns |px - centerX| <= radii[k - 1]; a level that reaches no
+        // column of the row has radius -1. The radii do not grow with k, and
+        // radii[kFarLevel] is -1.
+        const int16_t *radii;
+        // The near part at |px - centerX| = d is near[d], for d = 0 ...
+        // nearReach, with kNearPad zero bytes on each side: near[-kNearPad]
+        // ... near[nearReach + kNearPad] may be read. When the row misses the
+        // ball's near window, nearReach is -1 and near is null.
+        const uint8_t *near;
+        int32_t centerX; // the ball's centre column
+        int32_t nearReach;
 
-        bool HasNear() const { return nearFirst <= nearLast; }
-
-        // The far bytes of the even columns x, x + 2, ... and of the odd
-        // columns x + 1, x + 3, ..., for an even x.
-        const uint8_t *EvenFarBytes(int32_t x) const { return evenFar + x / 2; }
-        const uint8_t *OddFarBytes(int32_t x) const { return oddFar + x / 2; }
-
-        // The near bytes of columns x, x + 1, ...: x may lie up to kNearPad
-        // columns outside nearFirst ... nearLast, where the bytes are 0.
-        const uint8_t *NearBytes(int32_t x) const { return nearRow + (x - nearFirst + kNearPad); }
+        bool HasNear() const { return nearReach >= 0; }
 
         // The two parts at one column, one at a time.
         int32_t Far(int32_t px) const
         {
-            if (px % 2 == 0)
-                return evenFar[px / 2] >> evenShift & kFarLevel;
-            return oddFar[px / 2] >> oddShift & kFarLevel;
+            const int32_t d = px < centerX ? centerX - px : px - centerX;
+            int32_t level = 0;
+            while (radii[level] >= d) // radii[kFarLevel] is -1
+
+                ++level;
+            return level;
         }
         int32_t Near(int32_t px) const
         {
-            return px < nearFirst || px > nearLast ? 0 : *NearBytes(px);
+            const int32_t d = px < centerX ? centerX - px : px - centerX;
+            return d > nearReach ? 0 : near[d];
         }
     };
 
@@ -131,7 +119,7 @@ public:
 
     // Whether these balls have the strengths the stamps were built for.
     bool BuiltFor(CBalls balls) const;
-    size_t Bytes() const { return far.size() + near.size(); }
+    size_t Bytes() const { return radii.size() * sizeof(int16_t) + near.size(); }
 
     // Ball `ball`'s parts along the row dy pixels from its centre, which is on
     // column centerX; both in 0 ... 599 (in magnitude for dy). Inline: kernels
@@ -140,35 +128,31 @@ public:
     CRow Row(size_t ball, int32_t centerX, int32_t dy) const
     {
         dy = dy < 0 ? -dy : dy;
-        const size_t farRow = dy <= farReach[ball] ? ball * kFieldSize + static_cast<size_t>(dy)
-                                                   : kBallCount * kFieldSize; // the zero row
-        // Nibble q of a far row is at bit 4 * (q % 2) of byte q / 2, and nibble
-        // kReach - centerX is column 0's; column px's is that one plus px.
-        const int32_t first = kReach - centerX;
-        const uint8_t *bytes = far.data() + farRow * kFarRowBytes + first / 2;
-        const int32_t phase = first % 2;
-        CRow row{bytes, bytes + phase, 4 * phase, 4 - 4 * phase, nullptr, 1, 0};
-        const CNearWindow &window = windows[ball];
-        if (dy <= window.reach) {
-            row.nearRow = near.data() + window.offset + static_cast<size_t>(dy) * window.rowBytes;
-            row.nearFirst = centerX - window.reach;
-            row.nearLast = centerX + window.reach;
-        }
-        return row;
+        const CBallStamps &stamps = ballStamps[ball];
+        // Built whole from values in registers: a row assembled field by
+        // field in memory and then copied would stall the copy's loads.
+        const size_t farRow = dy <= stamps.farReach ? stamps.radiiOffset + static_cast<size_t>(dy)
+                                                    : 0; // the row no level reaches
+        const bool hasNear = dy <= stamps.nearReach;
+        return CRow{radii.data() + farRow * static_cast<size_t>(kRadiiRow),
+                    hasNear ? near.data() + stamps.nearOffset +
+                                  static_cast<size_t>(dy) * stamps.nearStride
+                            : nullptr,
+                    centerX, hasNear ? stamps.nearReach : -1};
     }
 
 private:
-    struct CNearWindow {
-        size_t offset;   // of row |dy| = 0 in `near`
-        int32_t reach;   // largest |dx| or |dy| in the window
-        size_t rowBytes; // 2 * reach + 1 + 2 * kNearPad
+    struct CBallStamps {
+        int32_t strength;
+        int32_t farReach;   // beyond this |dy| no level reaches a row
+        size_t radiiOffset; // row |dy| = 0's place among the far rows
+        int32_t nearReach;  // largest |dx| or |dy| in the near window
+        size_t nearOffset;  // of near[0] of row |dy| = 0 in `near`
+        size_t nearStride;  // nearReach + 1 + kNearPad: rows share their padding
     };
 
-    std::array<int32_t, kBallCount> strengths{};
-    std::array<int32_t, kBallCount> farReach{}; // beyond this |dy| a far row is all zero
-    std::array<CNearWindow, kBallCount> windows{};
-    // kFieldSize rows per ball, in ball order, then one row of zeros.
-    std::vector<uint8_t> far;
+    std::array<CBallStamps, kBallCount> ballStamps{};
+    std::vector<int16_t> radii; // far rows: first one that no level reaches, then each ball's
     std::vector<uint8_t> near;
 };
 
@@ -180,11 +164,11 @@ private:
 // what follows derives from it.
 enum class EFieldPath : uint8_t {
     kPortable,   // plain C++, any CPU
-    kSse2,       // x86-64: 32 pixels per far read; the palette look-up stays scalar
-    kAvx2,       // x86-64: 64 pixels per far read; the palette in 16-entry windows by byte shuffles
-    kAvx512Vbmi, // x86-64: 128 pixels per far read, with GFNI; byte-table permutes for the palette
-    kNeon,       // aarch64: 32 pixels per far read; byte-table look-ups for the palette
-    kWasmSimd128, // WebAssembly: 32 pixels per far read; 16-entry palette windows by swizzles
+    kSse2,       // x86-64: 16 pixels a vector; the palette look-up stays scalar
+    kAvx2,       // x86-64: 32 pixels a vector; the palette in 16-entry windows by byte shuffles
+    kAvx512Vbmi, // x86-64: 64 pixels a vector; byte-table permutes for the palette
+    kNeon,       // aarch64: 16 pixels a vector; byte-table look-ups for the palette
+    kWasmSimd128, // WebAssembly: 16 pixels a vector; 16-entry palette windows by swizzles
 };
 
 // "portable", "sse2", "avx2", "avx512vbmi", "neon" or "wasm-simd128".
@@ -194,7 +178,7 @@ const char *FieldPathName(EFieldPath path);
 // a set of these bits. The operating system must save the wide registers too.
 enum ECpuFeature : uint32_t {
     kCpuAvx2 = 1u << 0,       // x86-64: AVX2
-    kCpuAvx512Vbmi = 1u << 1, // x86-64: AVX-512 F, BW and VBMI, with GFNI
+    kCpuAvx512Vbmi = 1u << 1, // x86-64: AVX-512 F, BW and VBMI
 };
 using CCpuFeatures = uint32_t;
 

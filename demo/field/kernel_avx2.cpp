@@ -6,36 +6,16 @@
 
 #ifdef GLOWPOND_KERNELS_X86_64
 
-#include <immintrin.h>
+#include "demo/field/row_values.h"
 
-#include <algorithm>
-#include <array>
-#include <numeric>
-#include <utility>
+#include <immintrin.h>
 
 #define GLOWPOND_TARGET_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
-// AVX2 works on groups of 64 columns: 32 far bytes of each ball hold their
-// 64 nibbles. Groups start every 64 columns; the last one is pulled back to
-// end on the row's end, so that it overlaps its neighbour rather than reaching
-// past it.
-constexpr int32_t kGroup = 64;
-constexpr int32_t kGroups = (kFieldSize + kGroup - 1) / kGroup;
-static_assert(kFieldSize >= kGroup && kFieldSize % 2 == 0);
-static_assert(CFieldStamps::FarReadsFit(kGroup / 2) && CFieldStamps::NearReadsFit(kGroup));
-
-constexpr int32_t GroupStart(int32_t group)
-{
-    return std::min(group * kGroup, kFieldSize - kGroup);
-}
-
 // The look-up works on chunks of 32 columns, and windows of 16 palette
 // entries: a window's entries are one in-lane byte shuffle away.
-// How many rows ahead the stamp rows are fetched into the cache: measured
-// best at 2 to 4 in the demo's loop.
-constexpr int32_t kPrefetchRows = 4;
 constexpr int32_t kChunk = 32;
 constexpr int32_t kWindow = 16;
 // The second window of a chunk starts 16 entries past its smallest value, and
@@ -63,79 +43,6 @@ GLOWPOND_TARGET_AVX2 inline __m256i Splat(int32_t value)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i *>(kSplats.bytes[value]));
 }
-
-// The far sums of one group, even columns and odd columns apart. Each ball's
-// far bytes hold the even and the odd columns' nibbles; which nibble is which
-// depends on the parity of the ball's centre column, and the first
-// kLowEven rows are those whose even columns are the low nibbles.
-template <int32_t kLowEven>
-GLOWPOND_TARGET_AVX2 inline void FarSums(const CStampRows &rows, int32_t x, __m256i &even,
-                                         __m256i &odd)
-{
-    const __m256i nibble = _mm256_set1_epi8(CFieldStamps::kFarLevel);
-    even = _mm256_setzero_si256();
-    odd = _mm256_setzero_si256();
-    for (int32_t i = 0; i < kBallCount; ++i) {
-        const CFieldStamps::CRow &row = rows[static_cast<size_t>(i)];
-        const auto *evenBytes = reinterpret_cast<const __m256i *>(row.EvenFarBytes(x));
-        const auto *oddBytes = reinterpret_cast<const __m256i *>(row.OddFarBytes(x));
-        if (i < kLowEven) {
-            // Both parities in the same bytes: even low, odd high.
-            const __m256i bytes = _mm256_loadu_si256(evenBytes);
-            even = _mm256_add_epi8(even, _mm256_and_si256(bytes, nibble));
-            odd = _mm256_add_epi8(odd, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-        } else {
-            // Even high, odd low in the next byte.
-            even = _mm256_add_epi8(
-                even,
-                _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(evenBytes), 4), nibble));
-            odd = _mm256_add_epi8(odd, _mm256_and_si256(_mm256_loadu_si256(oddBytes), nibble));
-        }
-    }
-}
-
-// One row's field values into values[0 ... 599]: the far sums a group at a
-// time, then each near part added with saturation over its span.
-template <int32_t kLowEven>
-GLOWPOND_TARGET_AVX2 void RowValuesAvx2(const CStampRows &rows, uint8_t *values)
-{
-    for (int32_t group = 0; group < kGroups; ++group) {
-        const int32_t x = GroupStart(group);
-        __m256i even;
-        __m256i odd;
-        FarSums<kLowEven>(rows, x, even, odd);
-        // Quadwords 0, 2, 1, 3 of each, so that interleaving within lanes
-        // gives columns in order.
-        even = _mm256_permute4x64_epi64(even, 0xD8);
-        odd = _mm256_permute4x64_epi64(odd, 0xD8);
-        auto *to = reinterpret_cast<__m256i *>(values + x);
-        _mm256_storeu_si256(to, _mm256_unpacklo_epi8(even, odd));
-        _mm256_storeu_si256(to + 1, _mm256_unpackhi_epi8(even, odd));
-    }
-    for (const CFieldStamps::CRow &row : rows) {
-        if (!row.HasNear())
-            continue;
-        const int32_t last = std::min(row.nearLast, kFieldSize - 1);
-        for (int32_t x = std::max(row.nearFirst, 0) / kChunk * kChunk; x <= last; x += kChunk) {
-            auto *to = reinterpret_cast<__m256i *>(values + x);
-            const auto *near = reinterpret_cast<const __m256i *>(row.NearBytes(x));
-            _mm256_storeu_si256(to,
-                                _mm256_adds_epu8(_mm256_loadu_si256(to), _mm256_loadu_si256(near)));
-        }
-    }
-}
-
-using CRowValuesFunction = void (*)(const CStampRows &, uint8_t *);
-
-template <size_t... kLowEven>
-constexpr std::array<CRowValuesFunction, sizeof...(kLowEven)>
-RowValuesFunctions(std::index_sequence<kLowEven...>)
-{
-    return {&RowValuesAvx2<static_cast<int32_t>(kLowEven)>...};
-}
-
-// Indexed by how many balls have their even columns in the low nibbles.
-constexpr auto kRowValuesByLowEven = RowValuesFunctions(std::make_index_sequence<kBallCount + 1>());
 
 // One window's colours: `index` holds each value's place in the window,
 // 0x70 ... 0x7F, or 0x80 and above outside it, where the shuffle gives 0.
@@ -223,37 +130,10 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
     const CPalettePlanes planes = SplitPalette(palette);
     const __m256i alpha = _mm256_set1_epi8(static_cast<char>(palette[0].a));
 
-    // The balls whose even columns are low nibbles first: which they are
-    // depends only on the centre's column, so it holds for the whole frame.
-    std::array<size_t, kBallCount> order;
-    std::iota(order.begin(), order.end(), size_t{0});
-    const auto lowEven = std::stable_partition(order.begin(), order.end(), [&](size_t i) {
-        return stamps.Row(i, balls[i].CenterX(), 0).evenShift == 0;
-    });
-    const CRowValuesFunction rowValues =
-        kRowValuesByLowEven[static_cast<size_t>(lowEven - order.begin())];
-
-    // Room for the last near chunk, which may start up to 31 columns before
-    // the row's end; what it adds past the end is never looked up.
-    alignas(32) uint8_t values[kFieldSize + kChunk] = {};
+    CRowValues<kChunk> rowValues(balls, stamps);
+    alignas(32) uint8_t values[kRowValueBytes<kChunk>];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        CStampRows rows;
-        for (size_t k = 0; k < kBallCount; ++k) {
-            const CBall &ball = balls[order[k]];
-            rows[k] = stamps.Row(order[k], ball.CenterX(), py - ball.CenterY());
-        }
-        // The stamp rows a few rows ahead, which the upload and present
-        // between frames have pushed out of the caches.
-        if (py + kPrefetchRows < kFieldSize)
-            for (size_t k = 0; k < kBallCount; ++k) {
-                const CBall &ball = balls[order[k]];
-                const uint8_t *ahead =
-                    stamps.Row(order[k], ball.CenterX(), py + kPrefetchRows - ball.CenterY())
-                        .EvenFarBytes(0);
-                for (int32_t line = 0; line <= kFieldSize / 2; line += 64)
-                    _mm_prefetch(reinterpret_cast<const char *>(ahead + line), _MM_HINT_T0);
-            }
-        rowValues(rows, values);
+        rowValues.Row(py, values);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

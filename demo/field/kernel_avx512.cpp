@@ -31,32 +31,6 @@ constexpr std::array<uint8_t, 64> InterleaveOrder()
 
 constexpr std::array<uint8_t, 64> kInterleaveOrder = InterleaveOrder();
 
-// The GF(2) affine map that moves one nibble of every byte, the high one or
-// the low one, into that byte's low four bits and clears the rest: result bit
-// i is source bit i + 4 for the high nibble, i for the low one, i < 4.
-constexpr int64_t NibbleMatrix(bool high)
-{
-    uint64_t matrix = 0;
-    for (int i = 0; i < 4; ++i)
-        matrix |= uint64_t{1} << (i + (high ? 4 : 0)) << (8 * (7 - i));
-    return static_cast<int64_t>(matrix);
-}
-
-// Entry j of the two tables takes column j (and 64 + j) of a group of 128
-// from the even columns' sums (entries 0-63) and the odd ones' (64-127).
-constexpr std::array<std::array<uint8_t, 64>, 2> EvenOddInterleave()
-{
-    std::array<std::array<uint8_t, 64>, 2> order{};
-    for (int half = 0; half < 2; ++half)
-        for (int j = 0; j < 64; ++j) {
-            const int column = 64 * half + j;
-            order[half][j] = static_cast<uint8_t>(column % 2 == 0 ? column / 2 : 64 + column / 2);
-        }
-    return order;
-}
-
-constexpr auto kEvenOddInterleave = EvenOddInterleave();
-
 // 64 field values through the palette into 64 pixels. With kOneAlpha every
 // entry has the same alpha and that channel needs no look-up.
 // Every byte lane: the zero-masking permutes with this mask are the plain
@@ -102,9 +76,7 @@ template <bool kOneAlpha>
 GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &stamps,
                                              const CPalette &palette, CColor *out)
 {
-    constexpr int32_t kGroup = 128;    // pixels from 64 bytes of each far row
-    constexpr int32_t kNearChunk = 64; // near bytes added at a time
-    static_assert(CFieldStamps::FarReadsFit(kGroup / 2) && CFieldStamps::NearReadsFit(kNearChunk));
+    constexpr int32_t kChunk = 64; // values a vector holds
     const CPalettePlanes planes = SplitPalette(palette);
     // Each channel's 256 entries in four registers; a two-table permute looks
     // up 128 of them by the low seven bits of the value.
@@ -114,66 +86,18 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
             table[c][t] = _mm512_load_si512(planes.channel[c] + 64 * t);
     const __m512i alpha = _mm512_set1_epi8(static_cast<char>(palette[0].a));
     const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
-    const __m512i interleave[2] = {_mm512_loadu_si512(kEvenOddInterleave[0].data()),
-                                   _mm512_loadu_si512(kEvenOddInterleave[1].data())};
     // Two rows at a time: their 1200 pixels are contiguous in the buffer and
     // take 19 conversions where row by row they would take 20.
     constexpr int32_t kPair = 2 * kFieldSize;
-    alignas(64) uint8_t values[kFieldSize + kRowValueBytes<kGroup / 2>];
-    static_assert(kFieldSize + (kFieldSize - 1) / kNearChunk * kNearChunk + kNearChunk <=
-                      std::ssize(values),
-                  "the second row's last near chunk ends inside values");
-
-    // Which nibble holds a ball's even columns depends only on the parity of
-    // its centre column, so it holds for the whole frame.
-    __m512i evenNibble[kBallCount];
-    __m512i oddNibble[kBallCount];
-    for (size_t i = 0; i < kBallCount; ++i) {
-        const CFieldStamps::CRow row = stamps.Row(i, balls[i].CenterX(), 0);
-        evenNibble[i] = _mm512_set1_epi64(NibbleMatrix(row.evenShift == 4));
-        oddNibble[i] = _mm512_set1_epi64(NibbleMatrix(row.oddShift == 4));
-    }
-
+    // The second row's values follow the first's, and write over the scratch
+    // past its end.
+    CRowValues<kChunk> rowValues(balls, stamps);
+    alignas(64) uint8_t values[kFieldSize + kRowValueBytes<kChunk>];
     for (int32_t top = 0; top < kFieldSize; top += 2) {
-        for (int32_t r = 0; r < 2; ++r) {
-            const CStampRows rows = StampRows(balls, stamps, top + r);
-            // The first row's last group spills into the second's values,
-            // which the second row then writes over.
-            uint8_t *rowValues = values + r * kFieldSize;
-            for (int32_t x = 0; x < kFieldSize; x += kGroup) {
-                __m512i even = _mm512_setzero_si512();
-                __m512i odd = _mm512_setzero_si512();
-                for (size_t i = 0; i < kBallCount; ++i) {
-                    even = _mm512_add_epi8(
-                        even, _mm512_gf2p8affine_epi64_epi8(
-                                  _mm512_loadu_si512(rows[i].EvenFarBytes(x)), evenNibble[i], 0));
-                    odd = _mm512_add_epi8(
-                        odd, _mm512_gf2p8affine_epi64_epi8(
-                                 _mm512_loadu_si512(rows[i].OddFarBytes(x)), oddNibble[i], 0));
-                }
-                _mm512_storeu_si512(rowValues + x,
-                                    _mm512_permutex2var_epi8(even, interleave[0], odd));
-                _mm512_storeu_si512(rowValues + x + 64,
-                                    _mm512_permutex2var_epi8(even, interleave[1], odd));
-            }
-            // Then each near part over its span, in chunks from a multiple of
-            // kNearChunk. A chunk that reaches past the row adds only the
-            // zeros beyond the near span, and the second row's values are
-            // written after the first row's chunks.
-            for (const CFieldStamps::CRow &row : rows) {
-                if (!row.HasNear())
-                    continue;
-                const int32_t last = std::min(row.nearLast, kFieldSize - 1);
-                for (int32_t x = std::max(row.nearFirst, 0) / kNearChunk * kNearChunk; x <= last;
-                     x += kNearChunk) {
-                    const __m512i sum = _mm512_adds_epu8(_mm512_loadu_si512(rowValues + x),
-                                                         _mm512_loadu_si512(row.NearBytes(x)));
-                    _mm512_storeu_si512(rowValues + x, sum);
-                }
-            }
-        }
+        rowValues.Row(top, values);
+        rowValues.Row(top + 1, values + kFieldSize);
         CColor *pixels = out + top * kFieldSize;
-        for (int32_t x = 0; x < kPair; x = NextChunk(x, 64, kPair))
+        for (int32_t x = 0; x < kPair; x = NextChunk(x, kChunk, kPair))
             LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);
     }
 }

@@ -4,43 +4,27 @@
 
 #include <algorithm>
 
-namespace {
-
-// One ball's far parts along a row, added to the row's sums. The shifts are
-// constants, one instance per parity of the ball's column: that lets the
-// compiler vectorize the loop with immediate shifts.
-template <int32_t kEvenShift> void AddFarParts(const CFieldStamps::CRow &row, int32_t *sums)
-{
-    constexpr int32_t kOddShift = 4 - kEvenShift;
-    const uint8_t *even = row.EvenFarBytes(0);
-    const uint8_t *odd = row.OddFarBytes(0);
-    for (int32_t j = 0; j < kFieldSize / 2; ++j) {
-        sums[2 * j] += even[j] >> kEvenShift & CFieldStamps::kFarLevel;
-        sums[2 * j + 1] += odd[j] >> kOddShift & CFieldStamps::kFarLevel;
-    }
-}
-
-} // namespace
-
 void RenderFieldPortable(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
                          CColor *out)
 {
-    // At most six terms of at most 255 each: no overflow, one clamp.
-    int32_t sums[kFieldSize];
+    // At most six terms of at most 255 each: no overflow, one clamp. Column
+    // 600 takes the steps down past the row's end.
+    int32_t sums[kFieldSize + 1];
     for (int32_t py = 0; py < kFieldSize; ++py) {
+        const CStampRows rows = StampRows(balls, stamps, py);
         std::fill(std::begin(sums), std::end(sums), 0);
-        for (const CFieldStamps::CRow &row : StampRows(balls, stamps, py)) {
-            if (row.evenShift == 0)
-                AddFarParts<0>(row, sums);
-            else
-                AddFarParts<4>(row, sums);
+        AddFarSteps(rows, sums);
+        for (int32_t px = 1; px < kFieldSize; ++px)
+            sums[px] += sums[px - 1];
+        for (const CFieldStamps::CRow &row : rows) {
             if (!row.HasNear())
                 continue;
-            const int32_t first = std::max(row.nearFirst, 0);
-            const int32_t last = std::min(row.nearLast, kFieldSize - 1);
-            const uint8_t *near = row.NearBytes(first);
-            for (int32_t px = first; px <= last; ++px)
-                sums[px] += near[px - first];
+            const int32_t first = std::max(row.centerX - row.nearReach, 0);
+            const int32_t last = std::min(row.centerX + row.nearReach, kFieldSize - 1);
+            for (int32_t px = first; px < row.centerX; ++px)
+                sums[px] += row.near[row.centerX - px];
+            for (int32_t px = row.centerX; px <= last; ++px)
+                sums[px] += row.near[px - row.centerX];
         }
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)

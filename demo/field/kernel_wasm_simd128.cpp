@@ -7,55 +7,11 @@
 
 #ifdef GLOWPOND_KERNELS_WASM_SIMD128
 
+#include "demo/field/row_values.h"
+
 #include <wasm_simd128.h>
 
-#include <algorithm>
-
 namespace {
-
-// Far reads of 16 bytes per parity cover 32 columns.
-constexpr int32_t kGroup = 32;
-static_assert(CFieldStamps::FarReadsFit(kGroup / 2) && CFieldStamps::NearReadsFit(16));
-// Bytes of a row of values: the groups' stores run past column 599 to 607.
-constexpr int32_t kValueBytes = (kFieldSize + kGroup - 1) / kGroup * kGroup;
-
-// One row's field values into values[0 ... 599]: the far parts of every ball a
-// group at a time, then each near part added with saturation over its span.
-// This is row_values.h's RowValues, written with WebAssembly's own vector
-// shift, which takes the row's shift as it is: the compilers' generic vectors
-// shifted by an amount not known when compiling come out a lane at a time.
-inline void RowValues(const CStampRows &rows, uint8_t *values)
-{
-    const v128_t nibble = wasm_u8x16_splat(CFieldStamps::kFarLevel);
-    for (int32_t x = 0; x < kFieldSize; x += kGroup) {
-        v128_t even = wasm_i64x2_const(0, 0);
-        v128_t odd = wasm_i64x2_const(0, 0);
-        for (const CFieldStamps::CRow &row : rows) {
-            const v128_t evenFar = wasm_v128_load(row.EvenFarBytes(x));
-            const v128_t oddFar = wasm_v128_load(row.OddFarBytes(x));
-            even = wasm_i8x16_add(
-                even, wasm_v128_and(wasm_u16x8_shr(evenFar, static_cast<uint32_t>(row.evenShift)),
-                                    nibble));
-            odd = wasm_i8x16_add(
-                odd,
-                wasm_v128_and(wasm_u16x8_shr(oddFar, static_cast<uint32_t>(row.oddShift)), nibble));
-        }
-        // even[0], odd[0], even[1], odd[1], ...: the group's columns in order.
-        wasm_v128_store(values + x, wasm_i8x16_shuffle(even, odd, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
-                                                       5, 21, 6, 22, 7, 23));
-        wasm_v128_store(values + x + 16, wasm_i8x16_shuffle(even, odd, 8, 24, 9, 25, 10, 26, 11, 27,
-                                                            12, 28, 13, 29, 14, 30, 15, 31));
-    }
-    for (const CFieldStamps::CRow &row : rows) {
-        if (!row.HasNear())
-            continue;
-        // Chunks on multiples of 16, so that each reads back one earlier store.
-        const int32_t last = std::min(row.nearLast, kFieldSize - 1);
-        for (int32_t x = std::max(row.nearFirst, 0) / 16 * 16; x <= last; x += 16)
-            wasm_v128_store(values + x, wasm_u8x16_add_sat(wasm_v128_load(values + x),
-                                                           wasm_v128_load(row.NearBytes(x))));
-    }
-}
 
 // The look-up works on chunks of 16 columns, one vector of values, and
 // windows of 16 palette entries: a window's entries are one swizzle away.
@@ -138,9 +94,10 @@ void RenderWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette 
 {
     const CPalettePlanes planes = SplitPalette(palette);
     const v128_t alpha = wasm_u8x16_splat(palette[0].a);
-    alignas(16) uint8_t values[kValueBytes];
+    CRowValues<kChunk> rowValues(balls, stamps);
+    alignas(16) uint8_t values[kRowValueBytes<kChunk>];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues(StampRows(balls, stamps, py), values);
+        rowValues.Row(py, values);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

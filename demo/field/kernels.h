@@ -29,6 +29,29 @@ inline CStampRows StampRows(CBalls balls, const CFieldStamps &stamps, int32_t py
     return rows;
 }
 
+// The steps of the row's far sums into steps[0 ... 599]: for each ball and
+// level, +1 at the first column of its run and -1 just past its last, where
+// those lie inside the row; a run that starts on or left of column 0 steps up
+// on column 0. Adding the steps up along the row gives each column's far sum.
+// In bytes the steps wrap, and the sums they add up to are still exact: each
+// lies in 0 ... 90.
+template <typename T> inline void AddFarSteps(const CStampRows &rows, T *steps)
+{
+    int32_t fromTheLeft = 0; // runs that start on or left of column 0
+    for (const CFieldStamps::CRow &row : rows)
+        for (const int16_t *radius = row.radii; *radius >= 0; ++radius) { // the last is -1
+            const int32_t first = row.centerX - *radius;
+            const int32_t end = row.centerX + *radius + 1;
+            if (first > 0)
+                ++steps[first];
+            else
+                ++fromTheLeft;
+            if (end < kFieldSize)
+                --steps[end];
+        }
+    steps[0] = static_cast<T>(steps[0] + fromTheLeft);
+}
+
 // Starts of the chunks of `width` pixels that cover a run of `length` (a row,
 // by default): steps of `width`, the last one pulled back to end on the run's
 // end (overlapping its neighbour, which only writes the same pixels twice) so

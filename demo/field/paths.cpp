@@ -146,7 +146,7 @@ CCpuFeatures CpuFeatures()
     features |= kCpuAvx512Vbmi; // the kernel is SIMDe's portable code here (avx512_intrinsics.h)
 #else
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni"))
+        __builtin_cpu_supports("avx512vbmi"))
         features |= kCpuAvx512Vbmi;
 #endif
 #endif

@@ -2,10 +2,9 @@
 
 // One row's field values, from the stamps, a vector at a time, for every
 // vector width: written once with the compilers' generic vectors, and turned
-// into SSE2 or NEON instructions by the kernel that inlines it. Only the
-// palette look-up differs enough between instruction sets to be written per
-// set. (The AVX2 kernel sums the far parts its own way, sorted by the parity
-// of the balls' centres, for constant shifts.)
+// into SSE2, AVX2, AVX-512, NEON or WebAssembly instructions by the kernel that
+// inlines it. Only the palette look-up differs enough between instruction sets
+// to be written per set.
 
 #include "demo/field/kernels.h"
 
@@ -15,72 +14,207 @@
 #include <cstring>
 #include <utility>
 
-// Generic vectors of kBytes bytes, and of the same bytes as 16-bit lanes.
+// Bytes a row of field values takes when written kBytes-wide vectors at a
+// time: the far steps reach column 600, and the last chunk ends past it.
+template <int32_t kBytes>
+constexpr size_t kRowValueBytes = (kFieldSize + kBytes) / kBytes * kBytes;
+
+// Generic vectors of kBytes bytes.
 template <int32_t kBytes> struct CRowVectors {
     typedef uint8_t CBytes __attribute__((vector_size(kBytes)));
-    typedef uint16_t CWords __attribute__((vector_size(kBytes)));
 };
 
-// Bytes a row of field values takes when written kBytes-wide vectors at a time.
-template <int32_t kBytes>
-constexpr size_t kRowValueBytes = (kFieldSize + 2 * kBytes - 1) / (2 * kBytes) * (2 * kBytes);
+// Lane shuffles of a vector, in place; kLane... is 0 ... lanes - 1. Vectors
+// are never passed to or returned from a function here: the kernel that
+// inlines these decides their registers.
+namespace row_lanes {
 
-// The field values of the row the stamp rows describe, into values[0 ... 599]
-// (and scratch up to kRowValueBytes<kBytes>): the far parts of every ball in
-// groups of 2 * kBytes columns, then each near part added with saturation.
-//
-// Vectors are never passed to or returned from a function here: the kernel
-// that inlines this decides their registers.
-template <int32_t kBytes>
-[[gnu::always_inline]] inline void RowValues(const CStampRows &rows, uint8_t *values)
+// Lane i gains lane `from(i)`, or nothing where that is past the last lane.
+template <typename CBytes, typename CFrom, size_t... kLane>
+[[gnu::always_inline]] inline void AddLanes(CBytes &sum, CFrom from, std::index_sequence<kLane...>)
 {
-    using CBytes = typename CRowVectors<kBytes>::CBytes;
-    using CWords = typename CRowVectors<kBytes>::CWords;
-    static_assert(CFieldStamps::FarReadsFit(kBytes) && CFieldStamps::NearReadsFit(kBytes));
-    const CBytes nibble = CBytes{} + static_cast<uint8_t>(CFieldStamps::kFarLevel);
-
-    for (int32_t x = 0; x < kFieldSize; x += 2 * kBytes) {
-        CBytes even{};
-        CBytes odd{};
-        for (const CFieldStamps::CRow &row : rows) {
-            // Bytes have no shift of their own: shift 16-bit lanes and mask
-            // off what crossed over from the neighbouring byte.
-            CWords evenFar;
-            CWords oddFar;
-            std::memcpy(&evenFar, row.EvenFarBytes(x), kBytes);
-            std::memcpy(&oddFar, row.OddFarBytes(x), kBytes);
-            even += (CBytes)(evenFar >> row.evenShift) & nibble;
-            odd += (CBytes)(oddFar >> row.oddShift) & nibble;
-        }
-        // even[0], odd[0], even[1], odd[1], ...: the group's columns in order,
-        // a vector of them at a time.
-        [&]<size_t... kIndex>(std::index_sequence<kIndex...>)
-        {
-            const CBytes low =
-                __builtin_shufflevector(even, odd, (kIndex % 2 * kBytes + kIndex / 2)...);
-            const CBytes high = __builtin_shufflevector(
-                even, odd, (kIndex % 2 * kBytes + kBytes / 2 + kIndex / 2)...);
-            std::memcpy(values + x, &low, kBytes);
-            std::memcpy(values + x + kBytes, &high, kBytes);
-        }
-        (std::make_index_sequence<kBytes>());
-    }
-
-    for (const CFieldStamps::CRow &row : rows) {
-        if (!row.HasNear())
-            continue;
-        // Chunks on multiples of kBytes, so that each reads back what one
-        // earlier store wrote.
-        const int32_t first = std::max(row.nearFirst, 0) / kBytes * kBytes;
-        const int32_t last = std::min(row.nearLast, kFieldSize - 1);
-        for (int32_t x = first; x <= last; x += kBytes) {
-            CBytes sum;
-            CBytes near;
-            std::memcpy(&sum, values + x, kBytes);
-            std::memcpy(&near, row.NearBytes(x), kBytes);
-            const CBytes room = ~sum; // what the byte can take before it saturates
-            sum += near < room ? near : room;
-            std::memcpy(values + x, &sum, kBytes);
-        }
-    }
+    sum += __builtin_shufflevector(sum, CBytes{}, from(kLane)...);
 }
+
+// Every lane becomes the sum of itself and all the lanes below it: first
+// within each 16 lanes, by shifts that stay inside a 128-bit register or
+// half of a wider one, then each 16 lanes gain the totals of those before.
+template <int32_t kBytes>
+[[gnu::always_inline]] inline void RunningSum(typename CRowVectors<kBytes>::CBytes &sum)
+{
+    constexpr size_t kLanes = kBytes;
+    constexpr auto kAll = std::make_index_sequence<kLanes>();
+    constexpr size_t kGroup = std::min<size_t>(16, kLanes);
+    [&]<size_t... kPower>(std::index_sequence<kPower...>)
+    {
+        (AddLanes(
+             sum,
+             [](size_t i) constexpr {
+                 constexpr size_t kShift = size_t{1} << kPower;
+                 return i % kGroup >= kShift ? i - kShift : kLanes;
+             },
+             kAll),
+         ...);
+    }
+    (std::make_index_sequence<__builtin_ctz(kGroup)>());
+    [&]<size_t... kPower>(std::index_sequence<kPower...>)
+    {
+        (AddLanes(
+             sum,
+             [](size_t i) constexpr {
+                 constexpr size_t kHalf = kGroup << kPower;
+                 return i % (2 * kHalf) >= kHalf ? i / (2 * kHalf) * (2 * kHalf) + kHalf - 1
+                                                 : kLanes;
+             },
+             kAll),
+         ...);
+    }
+    (std::make_index_sequence<__builtin_ctz(kLanes / kGroup)>());
+}
+
+// Every lane of `to` becomes the last lane of `from`.
+template <typename CBytes, size_t... kLane>
+[[gnu::always_inline]] inline void SplatLast(const CBytes &from, CBytes &to,
+                                             std::index_sequence<kLane...>)
+{
+    to = __builtin_shufflevector(from, from, (kLane * 0 + sizeof...(kLane) - 1)...);
+}
+
+// The lanes in the opposite order.
+template <typename CBytes, size_t... kLane>
+[[gnu::always_inline]] inline void Reverse(CBytes &bytes, std::index_sequence<kLane...>)
+{
+#if defined(__x86_64__) && !defined(__SSSE3__)
+    if constexpr (sizeof(CBytes) == 16) {
+        // SSE2 has no byte shuffle, and the compilers make a byte reversal out
+        // of scalar code: reverse the 32-bit lanes, which SSE2 shuffles, then
+        // swap the halves of each by shifts, then the bytes of each half.
+        typedef uint32_t CLongs __attribute__((vector_size(16)));
+        typedef uint16_t CWords __attribute__((vector_size(16)));
+        CLongs longs = (CLongs)bytes;
+        longs = __builtin_shufflevector(longs, longs, 3, 2, 1, 0);
+        const CWords words = (CWords)(longs << 16 | longs >> 16);
+        bytes = (CBytes)(words << 8 | words >> 8);
+        return;
+    }
+#endif
+    bytes = __builtin_shufflevector(bytes, bytes, (sizeof...(kLane) - 1 - kLane)...);
+}
+
+// Lanes `count` and above become zero.
+template <typename CBytes, size_t... kLane>
+[[gnu::always_inline]] inline void KeepBelow(CBytes &bytes, uint8_t count,
+                                             std::index_sequence<kLane...>)
+{
+    const CBytes lane = {static_cast<uint8_t>(kLane)...};
+    bytes &= (CBytes)(lane < CBytes{} + count);
+}
+
+} // namespace row_lanes
+
+// The field values of a frame's rows, row after row, each into
+// values[0 ... 599] (and scratch up to kRowValueBytes<kBytes>): the far sums,
+// as the running sum of their steps, then each near part added with
+// saturation over its span, right of the centre read forwards and left of it
+// backwards.
+//
+// The steps are a row ahead: a row's steps are stored a byte at a time while
+// the row before is summed a vector at a time, so that no vector load waits
+// for the byte stores under it to leave the store buffer.
+template <int32_t kBytes> class CRowValues {
+public:
+    using CBytes = typename CRowVectors<kBytes>::CBytes;
+    static_assert(CFieldStamps::NearReadsFit(kBytes));
+
+    [[gnu::always_inline]] CRowValues(CBalls balls_, const CFieldStamps &stamps_)
+        : balls(balls_), stamps(stamps_), next(StampRows(balls, stamps, 0))
+    {
+        std::memset(steps, 0, sizeof steps);
+        AddSteps(next, steps[0]);
+    }
+
+    // Row py's values; rows come in order, from 0.
+    [[gnu::always_inline]] void Row(int32_t py, uint8_t *values)
+    {
+        const CStampRows rows = next;
+        uint8_t *const own = steps[py % 2];
+        if (py + 1 < kFieldSize) {
+            next = StampRows(balls, stamps, py + 1);
+            AddSteps(next, steps[(py + 1) % 2]);
+        }
+        Sum(own, values);
+        AddNear(rows, values);
+    }
+
+private:
+    static constexpr auto kLanes = std::make_index_sequence<kBytes>();
+    static constexpr int32_t kEnd = static_cast<int32_t>(kRowValueBytes<kBytes>);
+
+    [[gnu::always_inline]] static void AddSteps(const CStampRows &rows, uint8_t *to)
+    {
+        AddFarSteps(rows, to);
+    }
+
+    // The running sum of the steps into values, a vector at a time: within
+    // the vector, then plus the last sum of the vector before. The steps are
+    // left zero for the row after next.
+    [[gnu::always_inline]] static void Sum(uint8_t *own, uint8_t *values)
+    {
+        CBytes before{};
+        for (int32_t x = 0; x < kEnd; x += kBytes) {
+            CBytes sum;
+            std::memcpy(&sum, own + x, kBytes);
+            std::memset(own + x, 0, kBytes);
+            row_lanes::RunningSum<kBytes>(sum);
+            sum += before;
+            std::memcpy(values + x, &sum, kBytes);
+            row_lanes::SplatLast(sum, before, kLanes);
+        }
+    }
+
+    // values[0 ... kBytes - 1] += near, saturating at 255.
+    [[gnu::always_inline]] static void AddSaturated(uint8_t *values, const CBytes &near)
+    {
+        CBytes sum;
+        std::memcpy(&sum, values, kBytes);
+        const CBytes room = ~sum; // what the byte can take before it saturates
+        sum += near < room ? near : room;
+        std::memcpy(values, &sum, kBytes);
+    }
+
+    [[gnu::always_inline]] static void AddNear(const CStampRows &rows, uint8_t *values)
+    {
+        for (const CFieldStamps::CRow &row : rows) {
+            if (!row.HasNear())
+                continue;
+            const int32_t centre = row.centerX;
+            // Chunks on multiples of kBytes, so that each reads back what one
+            // earlier store wrote. A chunk reads near[d] for d up to kBytes - 1
+            // outside 0 ... nearReach, where the bytes are 0.
+            // On and right of the centre, column px holds near[px - centre].
+            const int32_t last = std::min(centre + row.nearReach, kFieldSize - 1);
+            for (int32_t x = centre / kBytes * kBytes; x <= last; x += kBytes) {
+                CBytes near;
+                std::memcpy(&near, row.near + (x - centre), kBytes);
+                AddSaturated(values + x, near);
+            }
+            // Left of it, column px holds near[centre - px]: the bytes that end
+            // on near[centre - x], reversed, less the centre column's and those
+            // right of it, which the loop above has added.
+            for (int32_t x = std::max(centre - row.nearReach, 0) / kBytes * kBytes; x < centre;
+                 x += kBytes) {
+                CBytes near;
+                std::memcpy(&near, row.near + (centre - x - (kBytes - 1)), kBytes);
+                row_lanes::Reverse(near, kLanes);
+                row_lanes::KeepBelow(near, static_cast<uint8_t>(std::min(centre - x, kBytes)),
+                                     kLanes);
+                AddSaturated(values + x, near);
+            }
+        }
+    }
+
+    CBalls balls;
+    const CFieldStamps &stamps;
+    CStampRows next; // the stamp rows of the row whose steps are ahead
+    alignas(64) uint8_t steps[2][kEnd];
+};
