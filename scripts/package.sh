@@ -18,7 +18,7 @@ fail() {
     exit 1
 }
 
-install_packages demo windows || fail "installing the packages"
+install_packages demo windows package || fail "installing the packages"
 prefix=$(scripts/windows-deps.sh) || fail "cross-building SDL2 for Windows"
 
 # The demo alone, as released: no tests, no benchmarks.
