@@ -54,10 +54,13 @@ folder=("$unpacked"/*)
 echo "test-packages.sh: the zip holds: $(cd "${folder[0]}" && echo *)"
 cmp -s LICENSE "${folder[0]}/LICENSE.txt" || fail "the zip's LICENSE.txt is missing or is not LICENSE"
 [ -f "${folder[0]}/README.txt" ] || fail "the zip holds no README.txt"
-# Every file the README names must be in the zip: it is read without this tree.
-for named in $(grep -oE '[A-Za-z0-9_./-]+\.(txt|md|exe|dll|png|gif|html)\b' "${folder[0]}/README.txt" | sort -u); do
-    [ -e "${folder[0]}/$named" ] || fail "the zip's README.txt names $named, which the zip does not hold"
+# The README is read without this tree: each file it sends the reader to
+# ("see FILE") is in the zip, and it links to nothing of the repository's.
+for named in $(grep -oE 'see [A-Za-z0-9_.-]+\.txt' "${folder[0]}/README.txt" | cut -d' ' -f2 | sort -u); do
+    [ -e "${folder[0]}/$named" ] || fail "the zip's README.txt sends the reader to $named, which the zip does not hold"
 done
+! grep -nE '\]\(|docs/|\.(md|png|gif)\b' "${folder[0]}/README.txt" ||
+    fail "the zip's README.txt links to the repository's files (above), which the zip does not hold"
 exe=${folder[0]}/glowpond.exe
 resources=$(wrestool -l "$exe") || fail "wrestool cannot read the resources of $exe"
 grep -q 'type=group_icon' <<<"$resources" || fail "glowpond.exe has no icon: $resources"
