@@ -50,6 +50,9 @@ if(WIN32)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT demo)
     set(GLOWPOND_README_LICENCE "see LICENSE.txt beside this file. SDL2.dll is SDL's, under\n\
 the zlib licence too: see SDL2-LICENSE.txt.")
+    set(GLOWPOND_README_RUNNING "Run glowpond.exe from this folder; it needs nothing but SDL2.dll beside
+it. Started from a console (cmd or PowerShell), it prints its lines there;
+started by a double click, it opens a console of its own.")
     set(readme README.txt)
 elseif(NOT EMSCRIPTEN)
     set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/glowpond)
@@ -97,6 +100,8 @@ License: Zlib
             COMMAND_ERROR_IS_FATAL ANY)
     endif()" COMPONENT demo)
     set(GLOWPOND_README_LICENCE "see /usr/share/doc/glowpond/copyright.")
+    set(GLOWPOND_README_RUNNING "Start Glowpond from the application menu, or run glowpond in a terminal
+(it is in /usr/games, which a user's PATH holds); \"man glowpond\" describes it.")
     set(readme README)
 endif()
 
