@@ -23,6 +23,7 @@ string(REGEX REPLACE "^[A-Za-z]+, ([0-9]+ [A-Za-z]+ [0-9]+) .*$" "\\1" GLOWPOND_
 
 # LICENSE: its first line is the copyright notice, the rest the licence's terms.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE GLOWPOND_LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 string(REGEX MATCH "^[^\n]*" GLOWPOND_COPYRIGHT "${GLOWPOND_LICENSE}")
 string(REGEX REPLACE "^[^\n]*\n\n" "" GLOWPOND_LICENSE_TERMS "${GLOWPOND_LICENSE}")
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -32,10 +33,9 @@ if(WIN32)
     # The icon and the version resource, compiled by windres.
     enable_language(RC)
     set(GLOWPOND_ICO ${packaging}/icons/glowpond.ico)
+    # The version's four numbers, those that project(VERSION) leaves out 0.
     set(version ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-                ${PROJECT_VERSION_TWEAK})
-    list(TRANSFORM version REPLACE "^$" "0")
-    list(APPEND version 0 0 0)
+                ${PROJECT_VERSION_TWEAK} 0 0 0)
     list(SUBLIST version 0 4 version)
     string(JOIN "," GLOWPOND_VERSION_COMMAS ${version})
     configure_file(${packaging}/glowpond.rc.in ${generated}/glowpond.rc @ONLY)
