@@ -16,6 +16,9 @@
 #          SDL2, GoogleTest and Google Benchmark cross-built from Debian's
 #          source packages into a prefix kept between runs
 #          (scripts/windows-deps.sh; scripts/test-windows.sh, package.sh)
+#   package  what checks the packages as their platforms do: lintian,
+#          desktop-file-validate, man, wrestool and icotool (Windows
+#          resources), dpkg-buildflags (scripts/package.sh, test-packages.sh)
 #   web    emscripten, Chromium and Node.js (scripts/test-web.sh, web.sh); then
 #          SDL 2 and GoogleTest built for Emscripten from Debian's sources into
 #          a prefix kept between runs (scripts/web-deps.sh)
@@ -45,10 +48,11 @@ for group in "${@:-demo}"; do
         windows) packages+=(cmake make xvfb xauth libgl1-mesa-dri g++-mingw-w64-x86-64-posix
                             wine wine64 dpkg-dev)
                  windows=1 ;;
+        package) packages+=(lintian desktop-file-utils man-db icoutils dpkg-dev) ;;
         # libgtest-dev has GoogleTest's sources.
         web) packages+=(cmake make emscripten nodejs chromium dpkg-dev libgtest-dev)
              web=1 ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows, web)" >&2; exit 2 ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows, package, web)" >&2; exit 2 ;;
     esac
 done
 

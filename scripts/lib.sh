@@ -305,3 +305,12 @@ configure_web() {
         -DCMAKE_BUILD_TYPE=Release -DGLOWPOND_WERROR=ON -DGLOWPOND_BENCH=OFF \
         -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DGTest_DIR="$gtest/lib/cmake/GTest" "$@" >/dev/null
 }
+
+# web_folder BUILD_DIR FOLDER: makes FOLDER anew as the page's folder of the
+# built WebAssembly BUILD_DIR (its install component `web`): index.html,
+# glowpond.js, glowpond.wasm, the icon and the licence, static files that any
+# static host serves as they are.
+web_folder() {
+    rm -rf "$2"
+    cmake --install "$1" --component web --prefix "$2" >/dev/null
+}

@@ -18,12 +18,18 @@ fail() {
     exit 1
 }
 
-install_packages demo windows || fail "installing the packages"
+install_packages demo windows package || fail "installing the packages"
 prefix=$(scripts/windows-deps.sh) || fail "cross-building SDL2 for Windows"
 
 # The demo alone, as released: no tests, no benchmarks.
 demo_only=(-DCMAKE_BUILD_TYPE=Release -DGLOWPOND_TESTS=OFF -DGLOWPOND_BENCH=OFF)
-cmake -S . -B "$build/linux" "${demo_only[@]}" >/dev/null || fail "configuring $build/linux"
+# Compiled and linked with the flags Debian builds its own packages with,
+# hardening included (fortified functions, read-only relocations bound at start).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S . -B "$build/linux" "${demo_only[@]}" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null ||
+    fail "configuring $build/linux"
 # close_request: test-packages.sh closes the packaged programs with it.
 build_targets "$build/linux" glowpond close_request >/dev/null || fail "building $build/linux"
 cmake -S . -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" \

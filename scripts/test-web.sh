@@ -31,7 +31,19 @@ build_targets "$build" || fail "building for WebAssembly in $build"
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)" ||
     fail "the suite under Node.js (see the ctest output above)"
 
-node web/browser_test.mjs "$build" || fail "the page in headless Chromium"
+# The page's folder as web.sh leaves it for a static host: its five files
+# alone, the licence and the icon that the page names among them; Chromium
+# opens the page from there.
+site=$build/site
+web_folder "$build" "$site" || fail "making the page's folder $site"
+files=$(cd "$site" && echo *)
+[ "$files" = "LICENSE.txt glowpond.js glowpond.png glowpond.wasm index.html" ] ||
+    fail "$site holds $files, not the page's five files"
+cmp -s LICENSE "$site/LICENSE.txt" || fail "$site/LICENSE.txt is not LICENSE"
+icon=$(grep -o '<link rel="icon" type="image/png" href="[^"]*"' "$site/index.html" | cut -d'"' -f6)
+[ -n "$icon" ] && head -c 4 "$site/$icon" 2>/dev/null | grep -q PNG ||
+    fail "the page's icon (${icon:-none named in index.html}) is not a PNG in $site"
+node web/browser_test.mjs "$build" "$site" || fail "the page in headless Chromium"
 
 echo "test-web.sh: WebAssembly build, suite under Node.js and the page in Chromium passed" \
     "in $((SECONDS - started)) s"

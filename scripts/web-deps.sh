@@ -19,7 +19,9 @@ jobs=$(nproc)
 use_debian_node_modules
 
 # scratch: a fresh folder beside the prefixes, on the same file system, so that
-# publish can move a finished build into place in one rename.
+# publish can move a finished build into place in one rename. Their parent goes
+# too at the end, unless another run still builds in it.
+trap 'rmdir "$(deps_prefix building)" 2>/dev/null || true' EXIT
 scratch() {
     mkdir -p "$(deps_prefix building)"
     mktemp -d "$(deps_prefix building)/XXXXXX"

@@ -58,7 +58,13 @@ std::string UnservedDisplay()
         if (Exists(socket) || Exists("/tmp/.X" + std::to_string(number) + "-lock") ||
             listening.find("@" + socket + "\n") != std::string::npos)
             continue;
-        return ":" + std::to_string(number);
+        // Appended rather than `":" + std::to_string(number)`: GCC 12 inlines
+        // that operator+ into a memcpy it then warns may overlap (-Wrestrict),
+        // a false positive of its own (GCC bug 105329) that fails Release
+        // builds with warnings as errors.
+        std::string display = ":";
+        display += std::to_string(number);
+        return display;
     }
     return "";
 }

@@ -1,6 +1,7 @@
-// node web/browser_test.mjs BUILD_DIR: the built page in headless Chromium,
-// driven through its DevTools protocol. Serves BUILD_DIR's page on 127.0.0.1
-// (serve.mjs), fixes the page's wall clock before it loads, so that
+// node web/browser_test.mjs BUILD_DIR [PAGE_DIR]: the built page in headless
+// Chromium, driven through its DevTools protocol. Serves the page in PAGE_DIR
+// (default BUILD_DIR; the page's folder that scripts/web.sh makes) on
+// 127.0.0.1 (serve.mjs), fixes the page's wall clock before it loads, so that
 // srand(time(nullptr)) gets a known seed, and checks that
 // - every console line is a frame time as "%f\n" prints it, and nothing
 //   else reaches the console or goes wrong in the page;
@@ -20,6 +21,7 @@ import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 
 const build = process.argv[2];
+const pageDir = process.argv[3] ?? build;
 const chromium = process.env.GLOWPOND_CHROMIUM ?? "/usr/bin/chromium";
 const kFieldSize = 600;
 // The page starts at this wall-clock second: srand() gets it as the seed.
@@ -271,7 +273,7 @@ for (const signal of ["SIGINT", "SIGTERM"])
     finish(1);
   });
 
-const server = start(process.execPath, [new URL("serve.mjs", import.meta.url).pathname, build]);
+const server = start(process.execPath, [new URL("serve.mjs", import.meta.url).pathname, pageDir]);
 const address = await waitFor(() => server.ended ? fail(`the server ${server.ended}: ${server.output}`)
                                                  : server.output.match(/^http:\S+/m)?.[0],
                               kSecondsToStart, "the server did not print its address");

@@ -1,5 +1,6 @@
 // node web/serve.mjs DIR [PORT]: serves the page in DIR (index.html,
-// glowpond.js, glowpond.wasm) on 127.0.0.1 only, and nothing else. Prints the
+// glowpond.js, glowpond.wasm, its icon and the licence) on 127.0.0.1 only, and
+// nothing else. Prints the
 // page's address once it listens; PORT 0, the default, takes a free one.
 //
 // The page is cross-origin isolated (the COOP and COEP headers), which gives
@@ -22,6 +23,8 @@ const kFiles = {
   "/index.html": ["index.html", "text/html; charset=utf-8"],
   "/glowpond.js": ["glowpond.js", "text/javascript"],
   "/glowpond.wasm": ["glowpond.wasm", "application/wasm"],
+  "/glowpond.png": ["glowpond.png", "image/png"],
+  "/LICENSE.txt": ["LICENSE.txt", "text/plain; charset=utf-8"],
 };
 
 const server = createServer(async (request, response) => {
