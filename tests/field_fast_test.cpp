@@ -156,6 +156,22 @@ const std::vector<CBallSet> kEdgeSets = {
      {BallAt(0, 0, kStrengthLimit), BallAt(kMid, kMid, 1), BallAt(kMaxCoord, kMid, kStrengthLimit),
       BallAt(kMid + kFixedOne, kMid, 1), BallAt(kMid, kMaxCoord, 2),
       BallAt(kMaxCoord, 0, kStrengthLimit - 1)}},
+    {"centres on and beside the edges of 16-, 32- and 64-column vectors",
+     {BallAt(15 * kFixedOne, kMid), BallAt(16 * kFixedOne, 40 * kFixedOne),
+      BallAt(31 * kFixedOne, 560 * kFixedOne), BallAt(64 * kFixedOne, kMid, kWeakestBall),
+      BallAt(63 * kFixedOne, 100 * kFixedOne, 300000), BallAt(128 * kFixedOne, 599 * kFixedOne)}},
+    {"runs of the far levels that start and end on the field's edges",
+     // 300^2: level 1's run along the centre row is columns 0 ... 600 for
+     // the first ball, -1 ... 599 and 1 ... 601 for the next two.
+     {BallAt(300 * kFixedOne, kMid, 90000), BallAt(299 * kFixedOne, 10 * kFixedOne, 90000),
+      BallAt(301 * kFixedOne, 590 * kFixedOne, 90000), BallAt(0, kMid, 359999),
+      BallAt(kMaxCoord, 200 * kFixedOne, 360000), BallAt(kMid, kMid, 4 * 90000)}},
+    {"weak balls whose rows end a few pixels from their centres",
+     // Strengths round the far level: the near window of one pixel grows to
+     // three by three at 16, and the far parts end 2 to 16 pixels out.
+     {BallAt(100 * kFixedOne, 100 * kFixedOne, 15), BallAt(102 * kFixedOne, 100 * kFixedOne, 16),
+      BallAt(300 * kFixedOne, 301 * kFixedOne, 17), BallAt(kMaxCoord, kMaxCoord, 4),
+      BallAt(0, kMaxCoord, 256), BallAt(450 * kFixedOne, 20 * kFixedOne, 255)}},
     {"in a line along a row and a column",
      {BallAt(0, kMid), BallAt(kMid, kMid), BallAt(kMaxCoord, kMid), BallAt(kMid, 0),
       BallAt(kMid, kMaxCoord), BallAt(kMid, kMid + 300, kWeakestBall)}},
@@ -276,6 +292,15 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
             }
         }
     }
+}
+
+// The stamps' memory: at most 512 KiB for six balls of the demo's strongest,
+// which need the most, so that they stay in a second-level cache.
+TEST(FieldStamps, TakeAtMostHalfAMegabyteForTheDemosBalls)
+{
+    CBallArray balls;
+    balls.fill(BallAt(kMid, kMid, kStrongestBall));
+    EXPECT_LE(CFieldStamps(balls).Bytes(), size_t{512} * 1024);
 }
 
 // A ball's strength can change after it is made; stamps for one that is not
