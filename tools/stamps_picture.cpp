@@ -1,8 +1,14 @@
 // stamps_picture OUT.ppm: draws what the fast field pass stores for one ball,
 // from the real CFieldStamps, as three 600 x 600 panels side by side:
-//   left    the far part at every pixel, the term clamped to 15 (black 0, white 15);
+//   left    the far part at every pixel, the term clamped to 15 (black 0, white
+//           15). What is stored of it is where it steps down: along each row
+//           below the centre and right of it, the ends of the 15 levels' runs
+//           (orange), a radius each; the other three quarters are their
+//           mirror images;
 //   middle  the near part, the rest of the term (black 0, white 240), inside
-//           its window (outlined in blue); nothing is stored outside it;
+//           its window: the quarter below and right of the centre is stored
+//           (outlined in blue), the rest of the window mirrors it (outlined in
+//           grey); nothing is stored outside it;
 //   right   their sum, the ball's term, through the demo's palette.
 // The ball sits at the field's centre with a strength the demo can give a ball.
 
@@ -13,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -54,22 +61,41 @@ int main(int argc, char *argv[])
         return picture[static_cast<size_t>(py) * kWidth + panel * kFieldSize + px];
     };
     const int32_t largestNear = kMaxFieldValue - CFieldStamps::kFarLevel;
-    // The near window: the columns of the centre row's span, as many rows.
-    const CFieldStamps::CRow centreRow = stamps.Row(0, centre.CenterX(), 0);
-    const int32_t left = centreRow.centerX - centreRow.nearReach;
-    const int32_t right = centreRow.centerX + centreRow.nearReach;
-    const int32_t top = centre.CenterY() - (right - left) / 2;
-    const int32_t bottom = centre.CenterY() + (right - left) / 2;
+    const CRgb stored = {64, 128, 255};
+    const CRgb mirrored = {96, 96, 96};
+    const CRgb radius = {255, 160, 32};
+    const int32_t cx = centre.CenterX();
+    const int32_t cy = centre.CenterY();
+    // The near window's reach from the centre, the same on both axes.
+    const int32_t reach = stamps.Row(0, cx, 0).nearReach;
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        const CFieldStamps::CRow row = stamps.Row(0, centre.CenterX(), py - centre.CenterY());
+        const CFieldStamps::CRow row = stamps.Row(0, cx, py - cy);
         for (int32_t px = 0; px < kFieldSize; ++px) {
             const int32_t far = row.Far(px);
             const int32_t near = row.Near(px);
+            const bool storedQuarter = px >= cx && py >= cy;
             at(0, px, py) = Gray(far, CFieldStamps::kFarLevel);
+            // Two pixels wide, to show at half size: a run's last column inside
+            // the field and the one before it.
+            const auto endsRun = [&](int32_t x) {
+                return x >= cx && x + 1 < kFieldSize && row.Far(x + 1) < row.Far(x);
+            };
+            if (py >= cy && (endsRun(px) || (px + 1 < kFieldSize && endsRun(px + 1))))
+                at(0, px, py) = radius;
             at(1, px, py) = Gray(near, largestNear);
-            const bool inside = px >= left && px <= right && py >= top && py <= bottom;
-            if (inside && (px == left || px == right || py == top || py == bottom))
-                at(1, px, py) = {64, 128, 255};
+            const int32_t dx = px - cx;
+            const int32_t dy = py - cy;
+            // Outlines two pixels wide, on and just inside the window's edges:
+            // at2(a, b) is whether a is b or one short of it.
+            const auto at2 = [](int32_t a, int32_t b) { return a == b || a == b - 1; };
+            const bool onEdge = (at2(std::abs(dx), reach) && std::abs(dy) <= reach) ||
+                                (at2(std::abs(dy), reach) && std::abs(dx) <= reach);
+            const bool onStoredEdge = storedQuarter && dx <= reach && dy <= reach &&
+                                      (at2(dx, reach) || at2(dy, reach) || dx <= 1 || dy <= 1);
+            if (onStoredEdge)
+                at(1, px, py) = stored;
+            else if (onEdge)
+                at(1, px, py) = mirrored;
             const CColor colour = palette[std::min(far + near, kMaxFieldValue)];
             at(2, px, py) = {colour.r, colour.g, colour.b};
         }

@@ -15,9 +15,9 @@
 #include <utility>
 
 // Bytes a row of field values takes when written kBytes-wide vectors at a
-// time: the far steps reach column 600, and the last chunk ends past it.
+// time: the last vector ends past column 599.
 template <int32_t kBytes>
-constexpr size_t kRowValueBytes = (kFieldSize + kBytes) / kBytes * kBytes;
+constexpr size_t kRowValueBytes = (kFieldSize + kBytes - 1) / kBytes * kBytes;
 
 // Generic vectors of kBytes bytes.
 template <int32_t kBytes> struct CRowVectors {
@@ -130,7 +130,7 @@ public:
         : balls(balls_), stamps(stamps_), next(StampRows(balls, stamps, 0))
     {
         std::memset(steps, 0, sizeof steps);
-        AddSteps(next, steps[0]);
+        AddFarSteps(next, steps[0]);
     }
 
     // Row py's values; rows come in order, from 0.
@@ -140,7 +140,7 @@ public:
         uint8_t *const own = steps[py % 2];
         if (py + 1 < kFieldSize) {
             next = StampRows(balls, stamps, py + 1);
-            AddSteps(next, steps[(py + 1) % 2]);
+            AddFarSteps(next, steps[(py + 1) % 2]);
         }
         Sum(own, values);
         AddNear(rows, values);
@@ -149,11 +149,6 @@ public:
 private:
     static constexpr auto kLanes = std::make_index_sequence<kBytes>();
     static constexpr int32_t kEnd = static_cast<int32_t>(kRowValueBytes<kBytes>);
-
-    [[gnu::always_inline]] static void AddSteps(const CStampRows &rows, uint8_t *to)
-    {
-        AddFarSteps(rows, to);
-    }
 
     // The running sum of the steps into values, a vector at a time: within
     // the vector, then plus the last sum of the vector before. The steps are
