@@ -130,10 +130,9 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
     const CPalettePlanes planes = SplitPalette(palette);
     const __m256i alpha = _mm256_set1_epi8(static_cast<char>(palette[0].a));
 
-    CRowValues<kChunk> rowValues(balls, stamps);
     alignas(32) uint8_t values[kRowValueBytes<kChunk>];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        rowValues.Row(py, values);
+        RowValues<kChunk>(StampRows(balls, stamps, py), values);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

@@ -91,11 +91,10 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
     constexpr int32_t kPair = 2 * kFieldSize;
     // The second row's values follow the first's, and write over the scratch
     // past its end.
-    CRowValues<kChunk> rowValues(balls, stamps);
     alignas(64) uint8_t values[kFieldSize + kRowValueBytes<kChunk>];
     for (int32_t top = 0; top < kFieldSize; top += 2) {
-        rowValues.Row(top, values);
-        rowValues.Row(top + 1, values + kFieldSize);
+        RowValues<kChunk>(StampRows(balls, stamps, top), values);
+        RowValues<kChunk>(StampRows(balls, stamps, top + 1), values + kFieldSize);
         CColor *pixels = out + top * kFieldSize;
         for (int32_t x = 0; x < kPair; x = NextChunk(x, kChunk, kPair))
             LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);

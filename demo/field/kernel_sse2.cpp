@@ -11,10 +11,9 @@
 // has no byte shuffle to look colours up with.
 void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
 {
-    CRowValues<16> rowValues(balls, stamps);
     alignas(16) uint8_t values[kRowValueBytes<16>];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        rowValues.Row(py, values);
+        RowValues<16>(StampRows(balls, stamps, py), values);
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
             line[px] = palette[values[px]];

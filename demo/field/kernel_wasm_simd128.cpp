@@ -94,10 +94,9 @@ void RenderWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette 
 {
     const CPalettePlanes planes = SplitPalette(palette);
     const v128_t alpha = wasm_u8x16_splat(palette[0].a);
-    CRowValues<kChunk> rowValues(balls, stamps);
     alignas(16) uint8_t values[kRowValueBytes<kChunk>];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        rowValues.Row(py, values);
+        RowValues<kChunk>(StampRows(balls, stamps, py), values);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

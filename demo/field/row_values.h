@@ -112,104 +112,64 @@ template <typename CBytes, size_t... kLane>
 
 } // namespace row_lanes
 
-// The field values of a frame's rows, row after row, each into
-// values[0 ... 599] (and scratch up to kRowValueBytes<kBytes>): the far sums,
-// as the running sum of their steps, then each near part added with
-// saturation over its span, right of the centre read forwards and left of it
-// backwards.
-//
-// The steps are a row ahead: a row's steps are stored a byte at a time while
-// the row before is summed a vector at a time, so that no vector load waits
-// for the byte stores under it to leave the store buffer.
-template <int32_t kBytes> class CRowValues {
-public:
+// The field values of the row the stamp rows describe, into values[0 ... 599]
+// (and scratch up to kRowValueBytes<kBytes>): the far sums, as the running
+// sum of their steps, then each near part added with saturation over its span,
+// right of the centre read forwards and left of it backwards.
+template <int32_t kBytes>
+[[gnu::always_inline]] inline void RowValues(const CStampRows &rows, uint8_t *values)
+{
     using CBytes = typename CRowVectors<kBytes>::CBytes;
     static_assert(CFieldStamps::NearReadsFit(kBytes));
+    constexpr auto kLanes = std::make_index_sequence<kBytes>();
+    constexpr int32_t kEnd = static_cast<int32_t>(kRowValueBytes<kBytes>);
 
-    [[gnu::always_inline]] CRowValues(CBalls balls_, const CFieldStamps &stamps_)
-        : balls(balls_), stamps(stamps_), next(StampRows(balls, stamps, 0))
-    {
-        std::memset(steps, 0, sizeof steps);
-        AddFarSteps(next, steps[0]);
-    }
-
-    // Row py's values; rows come in order, from 0.
-    [[gnu::always_inline]] void Row(int32_t py, uint8_t *values)
-    {
-        const CStampRows rows = next;
-        uint8_t *const own = steps[py % 2];
-        if (py + 1 < kFieldSize) {
-            next = StampRows(balls, stamps, py + 1);
-            AddFarSteps(next, steps[(py + 1) % 2]);
-        }
-        Sum(own, values);
-        AddNear(rows, values);
-    }
-
-private:
-    static constexpr auto kLanes = std::make_index_sequence<kBytes>();
-    static constexpr int32_t kEnd = static_cast<int32_t>(kRowValueBytes<kBytes>);
-
-    // The running sum of the steps into values, a vector at a time: within
-    // the vector, then plus the last sum of the vector before. The steps are
-    // left zero for the row after next.
-    [[gnu::always_inline]] static void Sum(uint8_t *own, uint8_t *values)
-    {
-        CBytes before{};
-        for (int32_t x = 0; x < kEnd; x += kBytes) {
-            CBytes sum;
-            std::memcpy(&sum, own + x, kBytes);
-            std::memset(own + x, 0, kBytes);
-            row_lanes::RunningSum<kBytes>(sum);
-            sum += before;
-            std::memcpy(values + x, &sum, kBytes);
-            row_lanes::SplatLast(sum, before, kLanes);
-        }
-    }
-
-    // values[0 ... kBytes - 1] += near, saturating at 255.
-    [[gnu::always_inline]] static void AddSaturated(uint8_t *values, const CBytes &near)
-    {
+    std::memset(values, 0, kEnd);
+    AddFarSteps(rows, values);
+    // The running sum a vector at a time: within the vector, then plus the
+    // last sum of the vector before.
+    CBytes before{};
+    for (int32_t x = 0; x < kEnd; x += kBytes) {
         CBytes sum;
-        std::memcpy(&sum, values, kBytes);
+        std::memcpy(&sum, values + x, kBytes);
+        row_lanes::RunningSum<kBytes>(sum);
+        sum += before;
+        std::memcpy(values + x, &sum, kBytes);
+        row_lanes::SplatLast(sum, before, kLanes);
+    }
+
+    // values[x ... x + kBytes - 1] += near, saturating at 255.
+    const auto addSaturated = [&](int32_t x, const CBytes &near) {
+        CBytes sum;
+        std::memcpy(&sum, values + x, kBytes);
         const CBytes room = ~sum; // what the byte can take before it saturates
         sum += near < room ? near : room;
-        std::memcpy(values, &sum, kBytes);
-    }
-
-    [[gnu::always_inline]] static void AddNear(const CStampRows &rows, uint8_t *values)
-    {
-        for (const CFieldStamps::CRow &row : rows) {
-            if (!row.HasNear())
-                continue;
-            const int32_t centre = row.centerX;
-            // Chunks on multiples of kBytes, so that each reads back what one
-            // earlier store wrote. A chunk reads near[d] for d up to kBytes - 1
-            // outside 0 ... nearReach, where the bytes are 0.
-            // On and right of the centre, column px holds near[px - centre].
-            const int32_t last = std::min(centre + row.nearReach, kFieldSize - 1);
-            for (int32_t x = centre / kBytes * kBytes; x <= last; x += kBytes) {
-                CBytes near;
-                std::memcpy(&near, row.near + (x - centre), kBytes);
-                AddSaturated(values + x, near);
-            }
-            // Left of it, column px holds near[centre - px]: the bytes that end
-            // on near[centre - x], reversed, less the centre column's and those
-            // right of it, which the loop above has added.
-            for (int32_t x = std::max(centre - row.nearReach, 0) / kBytes * kBytes; x < centre;
-                 x += kBytes) {
-                CBytes near;
-                std::memcpy(&near, row.near + (centre - x - (kBytes - 1)), kBytes);
-                row_lanes::Reverse(near, kLanes);
-                row_lanes::KeepBelow(near, static_cast<uint8_t>(std::min(centre - x, kBytes)),
-                                     kLanes);
-                AddSaturated(values + x, near);
-            }
+        std::memcpy(values + x, &sum, kBytes);
+    };
+    for (const CFieldStamps::CRow &row : rows) {
+        if (!row.HasNear())
+            continue;
+        const int32_t centre = row.centerX;
+        // Chunks on multiples of kBytes, so that each reads back what one
+        // earlier store wrote. A chunk reads near[d] for d up to kBytes - 1
+        // outside 0 ... nearReach, where the bytes are 0.
+        // On and right of the centre, column px holds near[px - centre].
+        const int32_t last = std::min(centre + row.nearReach, kFieldSize - 1);
+        for (int32_t x = centre / kBytes * kBytes; x <= last; x += kBytes) {
+            CBytes near;
+            std::memcpy(&near, row.near + (x - centre), kBytes);
+            addSaturated(x, near);
+        }
+        // Left of it, column px holds near[centre - px]: the bytes that end
+        // on near[centre - x], reversed, less the centre column's and those
+        // right of it, which the loop above has added.
+        for (int32_t x = std::max(centre - row.nearReach, 0) / kBytes * kBytes; x < centre;
+             x += kBytes) {
+            CBytes near;
+            std::memcpy(&near, row.near + (centre - x - (kBytes - 1)), kBytes);
+            row_lanes::Reverse(near, kLanes);
+            row_lanes::KeepBelow(near, static_cast<uint8_t>(std::min(centre - x, kBytes)), kLanes);
+            addSaturated(x, near);
         }
     }
-
-    CBalls balls;
-    const CFieldStamps &stamps;
-    CStampRows next; // the stamp rows of the row whose steps are ahead
-    alignas(64) uint8_t steps[2][kEnd];
-};
+}
