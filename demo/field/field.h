@@ -75,11 +75,11 @@ public:
     static constexpr int32_t kNearPad = 64;
     static constexpr bool NearReadsFit(int32_t chunkBytes) { return chunkBytes <= kNearPad; }
 
-    // One ball's parts along one field row, dy pixels below (or above) its
-    // centre, for columns px = 0 ... 599.
     // Entries of a far row: the radii of levels 1 ... kFarLevel, then -1.
     static constexpr int32_t kRadiiRow = kFarLevel + 1;
 
+    // One ball's parts along one field row, dy pixels below (or above) its
+    // centre, for columns px = 0 ... 599.
     struct CRow {
         // The far part is at least k, for k = 1 ... kFarLevel, exactly on the
         // columns |px - centerX| <= radii[k - 1]; a level that reaches no
@@ -102,7 +102,6 @@ public:
             const int32_t d = px < centerX ? centerX - px : px - centerX;
             int32_t level = 0;
             while (radii[level] >= d) // radii[kFarLevel] is -1
-
                 ++level;
             return level;
         }
@@ -153,6 +152,8 @@ private:
 
     std::array<CBallStamps, kBallCount> ballStamps{};
     std::vector<int16_t> radii; // far rows: first one that no level reaches, then each ball's
+    // Each ball's quarter window, row |dy| = 0 first, with kNearPad zero bytes
+    // before each row and after the last.
     std::vector<uint8_t> near;
 };
 
