@@ -347,9 +347,7 @@ int WidthHere(EFieldPath path, const std::string &flags)
 #ifdef GLOWPOND_EMULATE_AVX512
         return kX86_64 ? 128 : 0; // emulated, for any x86-64 CPU
 #else
-        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi")
-                   ? 128
-                   : 0;
+        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi") ? 128 : 0;
 #endif
     case EFieldPath::kNeon:
         return kAarch64 ? 32 : 0; // every aarch64 CPU has NEON

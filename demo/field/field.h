@@ -164,11 +164,11 @@ private:
 // pixel. One table in paths.cpp holds each path's name, CPU check and kernel;
 // what follows derives from it.
 enum class EFieldPath : uint8_t {
-    kPortable,   // plain C++, any CPU
-    kSse2,       // x86-64: 16 pixels a vector; the palette look-up stays scalar
-    kAvx2,       // x86-64: 32 pixels a vector; the palette in 16-entry windows by byte shuffles
-    kAvx512Vbmi, // x86-64: 64 pixels a vector; byte-table permutes for the palette
-    kNeon,       // aarch64: 16 pixels a vector; byte-table look-ups for the palette
+    kPortable,    // plain C++, any CPU
+    kSse2,        // x86-64: 16 pixels a vector; the palette look-up stays scalar
+    kAvx2,        // x86-64: 32 pixels a vector; the palette in 16-entry windows by byte shuffles
+    kAvx512Vbmi,  // x86-64: 64 pixels a vector; byte-table permutes for the palette
+    kNeon,        // aarch64: 16 pixels a vector; byte-table look-ups for the palette
     kWasmSimd128, // WebAssembly: 16 pixels a vector; 16-entry palette windows by swizzles
 };
 

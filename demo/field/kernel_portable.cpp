@@ -7,9 +7,8 @@
 void RenderFieldPortable(CBalls balls, const CFieldStamps &stamps, const CPalette &palette,
                          CColor *out)
 {
-    // At most six terms of at most 255 each: no overflow, one clamp. Column
-    // 600 takes the steps down past the row's end.
-    int32_t sums[kFieldSize + 1];
+    // At most six terms of at most 255 each: no overflow, one clamp.
+    int32_t sums[kFieldSize];
     for (int32_t py = 0; py < kFieldSize; ++py) {
         const CStampRows rows = StampRows(balls, stamps, py);
         std::fill(std::begin(sums), std::end(sums), 0);

@@ -48,8 +48,7 @@ template <int32_t kBytes>
     [&]<size_t... kPower>(std::index_sequence<kPower...>)
     {
         (AddLanes(
-             sum,
-             [](size_t i) constexpr {
+             sum, [](size_t i) constexpr {
                  constexpr size_t kShift = size_t{1} << kPower;
                  return i % kGroup >= kShift ? i - kShift : kLanes;
              },
@@ -60,8 +59,7 @@ template <int32_t kBytes>
     [&]<size_t... kPower>(std::index_sequence<kPower...>)
     {
         (AddLanes(
-             sum,
-             [](size_t i) constexpr {
+             sum, [](size_t i) constexpr {
                  constexpr size_t kHalf = kGroup << kPower;
                  return i % (2 * kHalf) >= kHalf ? i / (2 * kHalf) * (2 * kHalf) + kHalf - 1
                                                  : kLanes;

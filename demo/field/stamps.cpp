@@ -51,8 +51,8 @@ CFieldStamps::CFieldStamps(CBalls balls)
             const int32_t limit = strength / k;
             int32_t radius = std::min(FloorSqrt(limit), kReach);
             for (int32_t dy = 0; dy <= stamps.farReach; ++dy) {
-                int16_t *row =
-                    radii.data() + (stamps.radiiOffset + static_cast<size_t>(dy)) * static_cast<size_t>(kRadiiRow);
+                int16_t *row = radii.data() + (stamps.radiiOffset + static_cast<size_t>(dy)) *
+                                                  static_cast<size_t>(kRadiiRow);
                 const int32_t room = limit - dy * dy;
                 if (room < 0)
                     break; // this level reaches no row further out
@@ -62,7 +62,8 @@ CFieldStamps::CFieldStamps(CBalls balls)
             }
         }
         for (int32_t dy = 0; dy <= stamps.nearReach; ++dy) {
-            uint8_t *row = near.data() + stamps.nearOffset + static_cast<size_t>(dy) * stamps.nearStride;
+            uint8_t *row =
+                near.data() + stamps.nearOffset + static_cast<size_t>(dy) * stamps.nearStride;
             for (int32_t dx = 0; dx <= stamps.nearReach; ++dx) {
                 const int32_t d2 = dx * dx + dy * dy;
                 const int32_t term =
