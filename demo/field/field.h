@@ -96,20 +96,18 @@ public:
 
         bool HasNear() const { return nearReach >= 0; }
 
+        // |px - centerX|, what both parts are indexed by.
+        int32_t Offset(int32_t px) const { return px < centerX ? centerX - px : px - centerX; }
+
         // The two parts at one column, one at a time.
         int32_t Far(int32_t px) const
         {
-            const int32_t d = px < centerX ? centerX - px : px - centerX;
             int32_t level = 0;
-            while (radii[level] >= d) // radii[kFarLevel] is -1
+            while (radii[level] >= Offset(px)) // radii[kFarLevel] is -1
                 ++level;
             return level;
         }
-        int32_t Near(int32_t px) const
-        {
-            const int32_t d = px < centerX ? centerX - px : px - centerX;
-            return d > nearReach ? 0 : near[d];
-        }
+        int32_t Near(int32_t px) const { return Offset(px) > nearReach ? 0 : near[Offset(px)]; }
     };
 
     // A ball whose strength is not allowed (StrengthAllowed) ends the process

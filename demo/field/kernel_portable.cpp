@@ -20,10 +20,8 @@ void RenderFieldPortable(CBalls balls, const CFieldStamps &stamps, const CPalett
                 continue;
             const int32_t first = std::max(row.centerX - row.nearReach, 0);
             const int32_t last = std::min(row.centerX + row.nearReach, kFieldSize - 1);
-            for (int32_t px = first; px < row.centerX; ++px)
-                sums[px] += row.near[row.centerX - px];
-            for (int32_t px = row.centerX; px <= last; ++px)
-                sums[px] += row.near[px - row.centerX];
+            for (int32_t px = first; px <= last; ++px)
+                sums[px] += row.near[row.Offset(px)];
         }
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
