@@ -328,7 +328,7 @@ std::string CpuFlags()
     return "";
 }
 
-// Pixels per far read of the path where this build's architecture and, as
+// Pixels per vector of the path where this build's architecture and, as
 // `flags` say, this CPU can run it; 0 where they cannot. The switch has no
 // default: a new path needs its answer here.
 int WidthHere(EFieldPath path, const std::string &flags)
@@ -340,19 +340,19 @@ int WidthHere(EFieldPath path, const std::string &flags)
     case EFieldPath::kPortable:
         return 1;
     case EFieldPath::kSse2:
-        return kX86_64 ? 32 : 0; // every x86-64 CPU has SSE2
+        return kX86_64 ? 16 : 0; // every x86-64 CPU has SSE2
     case EFieldPath::kAvx2:
-        return kX86_64 && has("avx2") ? 64 : 0;
+        return kX86_64 && has("avx2") ? 32 : 0;
     case EFieldPath::kAvx512Vbmi:
 #ifdef GLOWPOND_EMULATE_AVX512
-        return kX86_64 ? 128 : 0; // emulated, for any x86-64 CPU
+        return kX86_64 ? 64 : 0; // emulated, for any x86-64 CPU
 #else
-        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi") ? 128 : 0;
+        return kX86_64 && has("avx512f") && has("avx512bw") && has("avx512vbmi") ? 64 : 0;
 #endif
     case EFieldPath::kNeon:
-        return kAarch64 ? 32 : 0; // every aarch64 CPU has NEON
+        return kAarch64 ? 16 : 0; // every aarch64 CPU has NEON
     case EFieldPath::kWasmSimd128:
-        return kWasmSimd128 ? 32 : 0; // a module built with it runs only where it runs
+        return kWasmSimd128 ? 16 : 0; // a module built with it runs only where it runs
     }
     return 0;
 }
