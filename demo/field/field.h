@@ -1,7 +1,7 @@
 #pragma once
 
 // The field engine, as the rest of the program sees it: the largest field
-// value, the reference pass, the stamps that the fast pass reads, the
+// value, the reference pass, the stamps that most paths of the fast pass read, the
 // paths the fast pass can take and its checked entry point. README.md beside
 // this file says what "pass", "path" and "kernel" mean here.
 
@@ -157,6 +157,14 @@ private:
 
 // ---- The fast pass ----------------------------------------------------------
 
+// Every path but one adds up the stamps. The AVX-512 VBMI path reads none: it
+// evaluates each ball's term at each pixel, in floating point arranged to give
+// the integer quotient exactly (kernel_avx512.cpp holds the proof), in a fast
+// form for frames whose balls are all at most this strong and in a slower,
+// exact one for any strength allowed.
+constexpr int32_t kDirectFastLimit = 1 << 20;
+static_assert(kStrongestBall <= kDirectFastLimit, "the demo's balls take the fast form");
+
 // The paths of the fast pass: the ways it can run, each through a kernel of
 // its own. Every one gives the frame RenderFieldReference gives, pixel for
 // pixel. One table in paths.cpp holds each path's name, CPU check and kernel;
@@ -165,7 +173,7 @@ enum class EFieldPath : uint8_t {
     kPortable,    // plain C++, any CPU
     kSse2,        // x86-64: 16 pixels a vector; the palette look-up stays scalar
     kAvx2,        // x86-64: 32 pixels a vector; the palette in 16-entry windows by byte shuffles
-    kAvx512Vbmi,  // x86-64: 64 pixels a vector; byte-table permutes for the palette
+    kAvx512Vbmi,  // x86-64: direct terms 16 pixels a vector; byte-table permutes for the palette
     kNeon,        // aarch64: 16 pixels a vector; byte-table look-ups for the palette
     kWasmSimd128, // WebAssembly: 16 pixels a vector; 16-entry palette windows by swizzles
 };

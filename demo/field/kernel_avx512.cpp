@@ -1,47 +1,148 @@
-// The AVX-512 VBMI kernel of the fast pass, compiled for its own instruction
-// set through a target attribute; paths.cpp calls it only after the CPU has
-// reported its features. avx512_intrinsics.h says how a build of its own runs
-// it on any x86-64 CPU.
+// The AVX-512 VBMI kernel of the fast pass. It reads no stamps: each term is
+// evaluated where it is needed, sixteen pixels a vector, in floating point
+// that gives its integer quotient exactly (the proof is below). Compiled for
+// its own instruction set through a target attribute; paths.cpp calls it only
+// after the CPU has reported its features. avx512_intrinsics.h says how a
+// build of its own runs it on any x86-64 CPU.
 
 #include "demo/field/kernels.h"
 
 #ifdef GLOWPOND_KERNELS_X86_64
 
-#include "demo/field/row_values.h"
-
 #include "demo/field/avx512_intrinsics.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
-// The unpacks that interleave the four channels work within 128-bit lanes:
-// store q receives, in lane k, the colours of values 16k + 4q ... 16k + 4q + 3,
-// and those are pixels 16q + 4k ... 16q + 4k + 3. Putting the field values in
-// this order first makes every store sixteen consecutive pixels.
-constexpr std::array<uint8_t, 64> InterleaveOrder()
+// ---- The terms -------------------------------------------------------------
+//
+// A pixel's terms are added up in a float that starts at 2^23: between 2^23
+// and 2^24 the floats are exactly the integers, so adding a term q' >= 0 and
+// rounding toward zero adds floor(q'), as long as the sum stays below 2^24.
+// The term floor(s / d2) therefore only needs some q' in
+// [s / d2, floor(s / d2) + 1): one fused multiply-add, rounded toward zero,
+// both floors the term and adds it.
+//
+// The fast form, for strengths up to kDirectFastLimit. Per frame, each ball's
+// RN(dx^2 / s) for every column; per row, its RN(dy^2 / s). Then per pixel:
+//   u  = RN(RN(dx^2 / s) + RN(dy^2 / s))   = (d2 / s)(1 + eu), |eu| a little over 2^-23
+//   r  = rcp14(u)                          = (1 - e) / u,     |e| < 2^-14
+//   f  = RN(2 + delta - r u)                = (1 + delta + e)(1 + ef), |ef| <= 2^-23
+//   q' = r f, added by the fused multiply-add.
+// (ef allows for a multiply-add that rounds twice, as an emulation may.) So
+//   q' = (s / d2)(1 - e^2 + delta (1 - e))(1 + ef) / (1 + eu),
+// and with delta = 2^-21, in units of 2^-24:
+//   q' / (s / d2) - 1 >= 8 - 2^-4 - 2 - 2 - (less than 1) > 0, so q' >= s / d2;
+//   q' / (s / d2) - 1 <= 8 + 2^-11 + 2 + 2 + (less than 1) < 13, so below 1 / s
+//   for every s <= 2^20 (13 * 2^20 < 2^24). Where s / d2 is an integer m, q'
+//   is below m + m / s <= m + 1; where it is not, s / d2 <= m + 1 - 1 / d2 and
+//   q' <= s / d2 + 1 / d2 < m + 1. Either way floor(q') = floor(s / d2).
+// Six terms of at most 2^20 (1 + 13 * 2^-24) keep the sum below 2^24.
+//
+// The exact form, for any strength allowed: q' = min(RN(s / d2), 256), from
+// the exact d2 and s (both at most 2^24). A correctly rounded quotient x =
+// s / d2 comes out as the integer m above it only if m - x is at most half an
+// ulp of x, which is at most x 2^-24 = s / (d2 2^24) <= 1 / d2, all equal only
+// where x is a power of two of at least 16 (d2 < 2^20), an integer. A quotient
+// that is not an integer lies at least 1 / d2 below m. A term of 256 or more
+// makes the sum at least 256, which the clamp below makes 255.
+//
+// A ball's centre pixel (d2 = 0) comes out as NaN in the fast form and as 256
+// in the exact one; the clamp below makes both 255.
+constexpr float kSumBase = 0x1p23f;
+constexpr float kFastNewton = 2.0f + 0x1p-21f; // 2 + delta
+constexpr float kExactTermCap = 256.0f;
+
+constexpr int32_t kLanes = 16; // pixels a vector holds
+// Every float lane: the zero-masking forms below are the plain instructions,
+// whose own intrinsics trip GCC 12's uninitialised-variable warning.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+constexpr int32_t kChunk = 64; // pixels a palette look-up takes: four vectors
+
+// Each ball's column part of d2, per frame: RN(dx^2 / s) in the fast form,
+// dx^2 in the exact one; and what a row adds to it.
+struct CFrameTables {
+    alignas(64) float columns[kBallCount][kFieldSize];
+    double inverse[kBallCount]; // 1 / s, fast form
+    float strength[kBallCount]; // s, exact form
+    int32_t centerX[kBallCount];
+    int32_t centerY[kBallCount];
+};
+
+template <bool kExact>
+GLOWPOND_TARGET_AVX512VBMI void FillTables(CBalls balls, CFrameTables &tables)
 {
-    std::array<uint8_t, 64> order{};
-    for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < 16; ++j)
-            order[16 * k + j] = static_cast<uint8_t>(16 * (j / 4) + 4 * k + j % 4);
-    return order;
+    for (size_t i = 0; i < kBallCount; ++i) {
+        const int32_t cx = balls[i].CenterX();
+        tables.centerX[i] = cx;
+        tables.centerY[i] = balls[i].CenterY();
+        tables.inverse[i] = 1.0 / balls[i].strength;
+        tables.strength[i] = static_cast<float>(balls[i].strength);
+        for (int32_t x = 0; x < kFieldSize; ++x) {
+            const double square = static_cast<double>(x - cx) * (x - cx);
+            tables.columns[i][x] = static_cast<float>(kExact ? square : square * tables.inverse[i]);
+        }
+    }
 }
 
-constexpr std::array<uint8_t, 64> kInterleaveOrder = InterleaveOrder();
+// What row py adds to each ball's column part, in every lane.
+template <bool kExact>
+GLOWPOND_TARGET_AVX512VBMI inline void RowParts(const CFrameTables &tables, int32_t py,
+                                                __m512 (&rowPart)[kBallCount])
+{
+    for (size_t i = 0; i < kBallCount; ++i) {
+        const double square = static_cast<double>(py - tables.centerY[i]) * (py - tables.centerY[i]);
+        rowPart[i] = _mm512_set1_ps(static_cast<float>(kExact ? square : square * tables.inverse[i]));
+    }
+}
 
-// 64 field values through the palette into 64 pixels. With kOneAlpha every
-// entry has the same alpha and that channel needs no look-up.
-// Every byte lane: the zero-masking permutes with this mask are the plain
-// vpermb, whose own intrinsic trips GCC 12's uninitialised-variable warning.
+// The clamped field values of 16 pixels from column x of a row, as 32-bit
+// integers 0 ... 255.
+template <bool kExact>
+GLOWPOND_TARGET_AVX512VBMI inline __m512i FieldValues(const CFrameTables &tables,
+                                                      const __m512 (&rowPart)[kBallCount],
+                                                      const __m512 (&strength)[kBallCount],
+                                                      int32_t x)
+{
+    constexpr int kTowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    __m512 sum = _mm512_set1_ps(kSumBase);
+#pragma GCC unroll 6
+    for (size_t i = 0; i < kBallCount; ++i) {
+        const __m512 part = _mm512_add_ps(rowPart[i], _mm512_loadu_ps(tables.columns[i] + x));
+        if constexpr (kExact) {
+            const __m512 term = _mm512_maskz_min_ps(kAllLanes, _mm512_div_ps(strength[i], part),
+                                                    _mm512_set1_ps(kExactTermCap));
+            sum = _mm512_fmadd_round_ps(term, _mm512_set1_ps(1.0f), sum, kTowardZero);
+        } else {
+            const __m512 reciprocal = _mm512_maskz_rcp14_ps(kAllLanes, part);
+            const __m512 newton =
+                _mm512_fnmadd_ps(reciprocal, part, _mm512_set1_ps(kFastNewton));
+            sum = _mm512_fmadd_round_ps(reciprocal, newton, sum, kTowardZero);
+        }
+    }
+    // Clamped to 255; where the sum is NaN (a centre pixel), the second
+    // operand of the minimum, 2^23 + 255. The integer is then the low byte.
+    sum = _mm512_maskz_min_ps(kAllLanes, sum, _mm512_set1_ps(kSumBase + kMaxFieldValue));
+    return _mm512_and_si512(_mm512_castps_si512(sum), _mm512_set1_epi32(0xFF));
+}
+
+// ---- The palette look-up ---------------------------------------------------
+
+// Every byte lane, as kAllLanes.
 constexpr __mmask64 kAll = ~__mmask64{0};
 
+// 64 field values through the palette into 64 pixels. The values come in the
+// order that packing four vectors of 16 gives, which is the order the
+// unpacks below need: they work within 128-bit lanes, so store q receives,
+// in lane k, the colours of values 16k + 4q ... 16k + 4q + 3, and those are
+// pixels 16q + 4k ... 16q + 4k + 3; packing puts pixel 16q + 4k + j at place
+// 16k + 4q + j. With kOneAlpha every entry has the same alpha and that
+// channel needs no look-up.
 template <bool kOneAlpha>
 GLOWPOND_TARGET_AVX512VBMI inline void LookUpChunk(const __m512i (&table)[4][4], __m512i alpha,
-                                                   __m512i order, __m512i values, CColor *to)
+                                                   __m512i value, CColor *to)
 {
-    const __m512i value = _mm512_maskz_permutexvar_epi8(kAll, order, values);
     // Most chunks lie far from every ball's centre, where all their values are
     // below 64, or at least below 128: those need one table of 64 entries per
     // channel, or one permute of two.
@@ -72,11 +173,9 @@ GLOWPOND_TARGET_AVX512VBMI inline void LookUpChunk(const __m512i (&table)[4][4],
     _mm512_storeu_si512(to + 48, _mm512_unpackhi_epi16(bgHigh, raHigh));
 }
 
-template <bool kOneAlpha>
-GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &stamps,
-                                             const CPalette &palette, CColor *out)
+template <bool kExact, bool kOneAlpha>
+GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palette, CColor *out)
 {
-    constexpr int32_t kChunk = 64; // values a vector holds
     const CPalettePlanes planes = SplitPalette(palette);
     // Each channel's 256 entries in four registers; a two-table permute looks
     // up 128 of them by the low seven bits of the value.
@@ -85,32 +184,45 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CFieldStamps &s
         for (int t = 0; t < 4; ++t)
             table[c][t] = _mm512_load_si512(planes.channel[c] + 64 * t);
     const __m512i alpha = _mm512_set1_epi8(static_cast<char>(palette[0].a));
-    const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
-    // Two rows at a time: their 1200 pixels are contiguous in the buffer and
-    // take 19 conversions where row by row they would take 20.
-    constexpr int32_t kPair = 2 * kFieldSize;
-    // The second row's values follow the first's, and write over the scratch
-    // past its end.
-    alignas(64) uint8_t values[kFieldSize + kRowValueBytes<kChunk>];
-    for (int32_t top = 0; top < kFieldSize; top += 2) {
-        RowValues<kChunk>(StampRows(balls, stamps, top), values);
-        RowValues<kChunk>(StampRows(balls, stamps, top + 1), values + kFieldSize);
-        CColor *pixels = out + top * kFieldSize;
-        for (int32_t x = 0; x < kPair; x = NextChunk(x, kChunk, kPair))
-            LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);
+
+    CFrameTables tables;
+    FillTables<kExact>(balls, tables);
+    __m512 strength[kBallCount];
+    for (size_t i = 0; i < kBallCount; ++i)
+        strength[i] = _mm512_set1_ps(tables.strength[i]);
+
+    for (int32_t py = 0; py < kFieldSize; ++py) {
+        __m512 rowPart[kBallCount];
+        RowParts<kExact>(tables, py, rowPart);
+        CColor *line = out + py * kFieldSize;
+        // The last chunk of a row overlaps the one before (NextChunk).
+        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk)) {
+            __m512i values[kChunk / kLanes];
+            for (int32_t v = 0; v < kChunk / kLanes; ++v)
+                values[v] = FieldValues<kExact>(tables, rowPart, strength, x + kLanes * v);
+            // Values of 0 ... 255 need no saturation on the way to bytes.
+            const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(values[0], values[1]),
+                                                       _mm512_packus_epi32(values[2], values[3]));
+            LookUpChunk<kOneAlpha>(table, alpha, packed, line + x);
+        }
     }
 }
 
 } // namespace
 
-GLOWPOND_TARGET_AVX512VBMI void RenderFieldAvx512Vbmi(CBalls balls, const CFieldStamps &stamps,
+GLOWPOND_TARGET_AVX512VBMI void RenderFieldAvx512Vbmi(CBalls balls, const CFieldStamps &,
                                                       const CPalette &palette, CColor *out)
 {
+    const bool exact = std::any_of(balls.begin(), balls.end(), [](const CBall &ball) {
+        return ball.strength > kDirectFastLimit;
+    });
     const bool oneAlpha = HasOneAlpha(palette);
-    if (oneAlpha)
-        RenderAvx512<true>(balls, stamps, palette, out);
+    if (exact)
+        oneAlpha ? RenderAvx512<true, true>(balls, palette, out)
+                 : RenderAvx512<true, false>(balls, palette, out);
     else
-        RenderAvx512<false>(balls, stamps, palette, out);
+        oneAlpha ? RenderAvx512<false, true>(balls, palette, out)
+                 : RenderAvx512<false, false>(balls, palette, out);
 }
 
 #endif // GLOWPOND_KERNELS_X86_64
