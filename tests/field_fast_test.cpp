@@ -172,6 +172,19 @@ const std::vector<CBallSet> kEdgeSets = {
      {BallAt(100 * kFixedOne, 100 * kFixedOne, 15), BallAt(102 * kFixedOne, 100 * kFixedOne, 16),
       BallAt(300 * kFixedOne, 301 * kFixedOne, 17), BallAt(kMaxCoord, kMaxCoord, 4),
       BallAt(0, kMaxCoord, 256), BallAt(450 * kFixedOne, 20 * kFixedOne, 255)}},
+    {"six balls of the direct evaluation's fast bound on one pixel",
+     // Its largest sums: six terms of 2^20 beside the centre.
+     {BallAt(kMid, kMid, kDirectFastLimit), BallAt(kMid, kMid, kDirectFastLimit),
+      BallAt(kMid, kMid, kDirectFastLimit), BallAt(kMid + 127, kMid, kDirectFastLimit),
+      BallAt(kMid, kMid - 128, kDirectFastLimit), BallAt(kMid, kMid, kDirectFastLimit)}},
+    {"strengths at and around the direct evaluation's fast bound, on the edges",
+     {BallAt(0, 0, kDirectFastLimit), BallAt(kMaxCoord, 0, kDirectFastLimit - 1),
+      BallAt(0, kMaxCoord, kDirectFastLimit), BallAt(kMaxCoord, kMaxCoord, kDirectFastLimit - 1),
+      BallAt(kMid, 0, kDirectFastLimit), BallAt(kMid, kMid, kWeakestBall)}},
+    {"one ball just past the fast bound, the rest as the demo's",
+     {BallAt(0, kMid, kDirectFastLimit + 1), BallAt(kMaxCoord, 0), BallAt(kMid, kMid),
+      BallAt(kMid, kMaxCoord, kWeakestBall), BallAt(100 * kFixedOne, 50 * kFixedOne),
+      BallAt(kMaxCoord, kMaxCoord, kWeakestBall)}},
     {"in a line along a row and a column",
      {BallAt(0, kMid), BallAt(kMid, kMid), BallAt(kMaxCoord, kMid), BallAt(kMid, 0),
       BallAt(kMid, kMaxCoord), BallAt(kMid, kMid + 300, kWeakestBall)}},
@@ -181,6 +194,21 @@ TEST_P(FieldFastTest, EdgeSets)
 {
     for (const CBallSet &set : kEdgeSets)
         ExpectSameFrame(set.balls, set.name);
+}
+
+// One ball in a corner, whose terms then cover every offset the field holds,
+// at strengths past the direct evaluation's fast bound where its fast form,
+// on the CPUs and in the emulation measured, rounds some terms wrong: the
+// exact form must take these. The other five balls, of strength 1, sit in
+// the opposite corner.
+TEST_P(FieldFastTest, StrengthsWhereOnlyTheExactFormHolds)
+{
+    for (const int32_t strength : {2000007, 2000032, 16777119}) {
+        ASSERT_GT(strength, kDirectFastLimit) << "meant to lie past the fast form's bound";
+        const CBall weak = BallAt(kMaxCoord, kMaxCoord, 1);
+        const CBallArray balls = {BallAt(0, 0, strength), weak, weak, weak, weak, weak};
+        ExpectSameFrame(balls, "a corner ball of strength " + std::to_string(strength));
+    }
 }
 
 // Balls as the demo makes them, each set moved on for a different number of
