@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds Release, runs the field benchmark and prints how many times faster the
-# path the demo uses is than the plain evaluation, for the field pass alone and
-# for the whole timed part of a frame (field pass and motion).
-#
-#   scripts/bench.sh [extra Google Benchmark flags]
-#   GLOWPOND_BUILD names the build directory (default build/bench).
+# scripts/bench.sh [BENCHMARK_FLAGS...]: builds a Release build with the
+# benchmarks, runs field_bench (every field path this CPU can run, warm, beside
+# the plain evaluation, a frame copy and the stamps' build; medians of five
+# repetitions) and prints how many times faster the path the demo uses is than
+# the plain evaluation, for the field pass alone and for the whole timed part
+# of a frame (field pass and motion). BENCHMARK_FLAGS go to Google Benchmark;
+# build/bench/bench/field_bench --help lists them.
+# GLOWPOND_BUILD names the build directory (default build/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/bench}
-source scripts/lib.sh
 prepare test "$build" Release none
 build_targets "$build" field_bench >/dev/null
 

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what running the demo needs, builds a release build and runs the
-# demo: in a window when there is a display, otherwise for a few seconds
-# (GLOWPOND_SECONDS, default 5) on a virtual one, with a screenshot and a
-# frame-time summary. GLOWPOND_HEADLESS=1 takes the virtual display even when
-# there is a real one.
+# scripts/demo.sh: installs what running the demo needs, builds a release build
+# and runs the demo. With a display (DISPLAY or WAYLAND_DISPLAY), in a window,
+# until it is closed. Without one, for a few seconds (GLOWPOND_SECONDS, default
+# 5) on a virtual display: then it saves a screenshot of the window as
+# screenshot.png in the build directory and prints a frame-time summary.
+# GLOWPOND_HEADLESS=1 takes the virtual display even when there is a real one.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/release}
 seconds=${GLOWPOND_SECONDS:-5}
-source scripts/lib.sh
 
 # A window on the display there is; not on the virtual display of the second
 # run below, whose DISPLAY xvfb-run has set.

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# example.sh: installs Glowpond into a fresh temporary prefix, builds examples/
-# against the installed package as a project of its own (warnings as errors),
-# runs the example on a virtual display until its window shows what it draws,
-# then closes it the way a window manager's close button does. Fails unless the
-# example ends with status 0 after drawing frames.
-#   GLOWPOND_BUILD names the build directory to install from (default build/release).
+# scripts/example.sh: installs Glowpond into a fresh temporary prefix, builds
+# examples/ against the installed package as a project of its own (warnings as
+# errors), runs the example on a virtual display until its window shows what it
+# draws, then closes it the way a window manager's close button does. Fails
+# unless the example ends with status 0 after drawing frames.
+# GLOWPOND_BUILD names the build directory to install from (default
+# build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/release}
 title="Glowpond framework example"
 ray="#FABE3C" # the colour of the example's lines, rgb(250, 190, 60)
-source scripts/lib.sh
 
 fail() {
     echo "example.sh: FAILED: $*" >&2

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# gif.sh [OUT.gif] [FRAMES]: runs glowpond on a virtual display, takes FRAMES
-# (default 25) screenshots of its window, one after another (about eight a second) and
-# makes them a looping GIF at half size, OUT.gif (default docs/glowpond.gif),
-# that plays at the speed it was captured.
+# scripts/gif.sh [OUT.gif] [FRAMES]: runs glowpond on a virtual display, takes
+# FRAMES (default 25) screenshots of its window, one after another (about eight
+# a second), and makes them a looping GIF at half size, OUT.gif (default
+# docs/glowpond.gif), that plays at the speed it was captured.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 gif=${1:-docs/glowpond.gif}
 count=${2:-25}
 build=${GLOWPOND_BUILD:-build/release}
 
-source scripts/lib.sh
 # A screen the size of the window: the window is all there is to capture.
 prepare demo "$build" Release 600x600x24 "$@"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# icon.sh [SECONDS]: makes Glowpond's icon from a real frame. Runs the release
-# demo on a virtual display (screenshot.sh), takes its window after SECONDS
-# (default 2), cuts the whole 600 × 600 frame to a disc and scales it to the
-# sizes the packages carry. Rewrites:
+# scripts/icon.sh [SECONDS]: makes Glowpond's icon from a real frame. Runs the
+# release demo on a virtual display (screenshot.sh), takes its window after
+# SECONDS (default 2), cuts the whole 600 × 600 frame to a disc and scales it
+# to the sizes the packages carry. Rewrites:
 #   packaging/icons/glowpond-{16,32,48,64,128,256}.png  the hicolor theme's
 #       sizes (the .deb installs 48 and up; the web page shows the 64)
 #   packaging/icons/glowpond.ico  16, 32, 48 and 256 in one file (glowpond.exe)
@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 seconds=${1:-2}
 icons=packaging/icons

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# install-deps.sh [GROUP...]: installs the Debian/Ubuntu packages that the
-# named groups need; does nothing when all of them are present.
+# scripts/install-deps.sh [GROUP...]: installs the Debian/Ubuntu packages that
+# the named groups need, with apt-get, as root or through sudo (without either
+# it names the packages and stops); does nothing when all of them are present.
 #   demo   build and run the demo, also on a virtual display with a screenshot
 #          (the default; what scripts/demo.sh installs)
 #   test   the demo's, plus GoogleTest, Google Benchmark and valgrind
@@ -22,7 +23,11 @@
 #   web    emscripten, Chromium and Node.js (scripts/test-web.sh, web.sh); then
 #          SDL 2 and GoogleTest built for Emscripten from Debian's sources into
 #          a prefix kept between runs (scripts/web-deps.sh)
+#   lint   clang-format 14, Node.js and git (scripts/lint.sh)
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "$0")/lib.sh"
+show_help_if_asked "$@"
 
 demo=(
     g++ cmake make                      # toolchain
@@ -52,7 +57,9 @@ for group in "${@:-demo}"; do
         # libgtest-dev has GoogleTest's sources.
         web) packages+=(cmake make emscripten nodejs chromium dpkg-dev libgtest-dev)
              web=1 ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows, package, web)" >&2; exit 2 ;;
+        # Debian 12's clang-format, which the tree's format is checked with.
+        lint) packages+=(clang-format-14 nodejs git) ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows, package, web, lint)" >&2; exit 2 ;;
     esac
 done
 

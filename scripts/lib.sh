@@ -3,6 +3,18 @@
 # repository root. Every script reads its build directory from GLOWPOND_BUILD,
 # with a default of its own that its header names.
 
+# show_help_if_asked ARGS...: with --help or -h first in ARGS, prints the
+# calling script's header (the comment under its #! line) and exits 0. Every
+# script calls it before anything else, so that its help is its header.
+show_help_if_asked() {
+    case "${1:-}" in
+        --help | -h) ;;
+        *) return 0 ;;
+    esac
+    awk 'NR == 1 { next } !/^#/ { exit } /^# shellcheck/ { next } { sub(/^# ?/, ""); print }' "$0"
+    exit 0
+}
+
 # install_packages GROUP...: installs what the groups need (see install-deps.sh)
 # unless a calling script has already done so for everything it runs, as CI does.
 install_packages() {

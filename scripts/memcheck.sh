@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# memcheck.sh [FRAMES]: runs glowpond under valgrind's memcheck on a virtual
-# display for FRAMES frames (default 20), ends it with a close request and
-# fails if memcheck saw, anywhere in Glowpond's own code, a block definitely
+# scripts/memcheck.sh [FRAMES]: runs glowpond under valgrind's memcheck on a
+# virtual display for FRAMES frames (default 20), ends it with a close request
+# and fails if memcheck saw, anywhere in Glowpond's own code, a block definitely
 # or indirectly lost, or an invalid read, write or free. What third-party
 # libraries (Mesa's llvmpipe above all) leak or do is reported, not judged.
+# Valgrind's logs go to the build directory's memcheck/; the last line says
+# "memcheck: PASSED: ..." or "memcheck: FAILED: ...".
 # GLOWPOND_BUILD names the build directory (default build/memcheck).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 frames=${1:-20}
 build=${GLOWPOND_BUILD:-build/memcheck}
 
-source scripts/lib.sh
 prepare test "$build" RelWithDebInfo 640x640x24 "$@"
 
 out=$(mktemp)

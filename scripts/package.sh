@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Makes the packages a user runs with nothing else installed, with CPack (see
-# cmake/Packaging.cmake): a .deb of the demo for Linux, depending on SDL2's
-# runtime library, and a zip for Windows with glowpond.exe, SDL2.dll, the
-# README and SDL's licence, cross-built with MinGW-w64. Installs what it needs
-# first. scripts/test-packages.sh runs both as a user would.
-#   scripts/package.sh
-#   GLOWPOND_BUILD names the folder (default build/package): the packages land
-#   there, built from its linux/ and windows/ builds.
+# scripts/package.sh: makes the packages a user runs with nothing else
+# installed, with CPack (see cmake/Packaging.cmake), after installing what it
+# needs:
+#   glowpond_VERSION_amd64.deb  the demo for Debian: /usr/games/glowpond,
+#       stripped and built with Debian's hardening flags, its manual page,
+#       desktop entry and icon, README, copyright and changelog; depends on
+#       SDL2's runtime library
+#   glowpond-VERSION-windows-x86_64.zip  cross-built with MinGW-w64:
+#       glowpond.exe with its icon and version resource, SDL2.dll, README.txt,
+#       LICENSE.txt and SDL's licence, in a folder of that name
+# scripts/test-packages.sh checks both and runs each as a user would.
+# GLOWPOND_BUILD names the folder (default build/package): the packages land
+# there, built from its linux/ and windows/ builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/package}
 

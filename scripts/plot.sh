@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# plot.sh [--display] SECONDS [OUT.png]: runs glowpond for SECONDS on a virtual
-# display (with --display: on the current one, $DISPLAY), closes it the way a
-# window manager would and turns its frame times into OUT.png (default
+# scripts/plot.sh [--display] SECONDS [OUT.png]: runs glowpond for SECONDS on a
+# virtual display (with --display: on the current one, $DISPLAY), closes it the
+# way a window manager would and turns its frame times into OUT.png (default
 # docs/frame-times.png): time per frame and a histogram, median and 99th
 # percentile marked. Prints a one-line summary.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 screen=640x640x24
 if [ "${1:-}" = "--display" ]; then
@@ -19,7 +21,6 @@ seconds=$1
 png=${2:-docs/frame-times.png}
 build=${GLOWPOND_BUILD:-build/release}
 
-source scripts/lib.sh
 prepare plot "$build" Release "$screen" "$@"
 
 frames=$(mktemp)

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# screenshot.sh [OUT.png] [SECONDS]: builds the release demo, runs it on a
-# virtual display for SECONDS (default 3) and saves its window as OUT.png
-# (default docs/screenshot.png).
+# scripts/screenshot.sh [OUT.png] [SECONDS]: builds the release demo, runs it on
+# a virtual display for SECONDS (default 3), saves its window as OUT.png
+# (default docs/screenshot.png) and prints a frame-time summary.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 out=${1:-docs/screenshot.png}
 seconds=${2:-3}
 build=${GLOWPOND_BUILD:-build/release}
-source scripts/lib.sh
 # A screen the size of the window: the screenshot is of the screen.
 prepare demo "$build" Release 600x600x24 "$@"
 capture "$build" "$seconds" "$out"

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# soak.sh [FRAMES]: runs glowpond on a virtual display for FRAMES frames
+# scripts/soak.sh [FRAMES]: runs glowpond on a virtual display for FRAMES frames
 # (default 20000), then closes it the way a window manager would. Fails unless
 # resident memory at the end is within 1 MB of what it was at frame 1000, every
 # output line is one well-formed "%f" frame time, and the exit status is 0.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
 
 frames=${1:-20000}
 build=${GLOWPOND_BUILD:-build/release}
 early=1000
 [ "$frames" -gt "$early" ] || { echo "soak: FRAMES must exceed $early" >&2; exit 2; }
 
-source scripts/lib.sh
 prepare demo "$build" Release 640x640x24 "$@"
 
 out=$(mktemp)

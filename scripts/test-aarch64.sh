@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the whole tree for 64-bit ARM (aarch64) with Debian's cross
-# toolchain, warnings as errors, and runs the whole test suite under qemu's
-# user-mode emulation on a virtual display. Installs what it needs first
-# (Debian or Ubuntu, as root or with sudo); does nothing there when all is in
-# place. Exits non-zero on any failure, naming what failed.
-#   scripts/test-aarch64.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD names the build directory (default build/aarch64).
+# scripts/test-aarch64.sh [CMAKE_ARGS...]: cross-builds the whole tree for
+# 64-bit ARM (aarch64) with Debian's cross toolchain, warnings as errors, and
+# runs the whole test suite under qemu's user-mode emulation on a virtual
+# display. CMAKE_ARGS go to the build's configuration. Installs what it needs
+# first (Debian or Ubuntu, as root or with sudo); does nothing there when all
+# is in place. Exits non-zero on any failure, naming what failed.
+# GLOWPOND_BUILD names the build directory (default build/aarch64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/aarch64}
 started=$SECONDS

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the whole tree with the AVX-512 VBMI kernel taken through SIMDe's
-# portable emulation (GLOWPOND_EMULATE_AVX512), so that it runs on any x86-64
-# CPU, warnings as errors, and runs the whole suite there on a virtual display.
-# In this build a field path test that the CPU cannot run fails instead of
-# being skipped (GLOWPOND_FAIL_SKIPPED_PATHS). Its times are no measure of
-# speed: it has no benchmarks.
-#   scripts/test-avx512-emulated.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD names the build directory (default build/avx512-emulated).
+# scripts/test-avx512-emulated.sh [CMAKE_ARGS...]: builds the whole tree with
+# the AVX-512 VBMI kernel taken through SIMDe's portable emulation
+# (GLOWPOND_EMULATE_AVX512), so that it runs on any x86-64 CPU, warnings as
+# errors; checks that the kernel holds no AVX-512 instruction; and runs the
+# whole suite there on a virtual display. In this build a field path test that
+# the CPU cannot run fails instead of being skipped
+# (GLOWPOND_FAIL_SKIPPED_PATHS). Its times are no measure of speed: it has no
+# benchmarks. CMAKE_ARGS go to the build's configuration.
+# GLOWPOND_BUILD names the build directory (default build/avx512-emulated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/avx512-emulated}
 started=$SECONDS

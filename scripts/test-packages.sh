@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the packages that scripts/package.sh made as their platforms do, and
-# runs each as a user would, to its close request with status 0 and well-formed
-# frame lines, on a virtual display:
+# scripts/test-packages.sh: checks the packages that scripts/package.sh made as
+# their platforms do, and runs each as a user would, to its close request with
+# status 0 and well-formed frame lines, on a virtual display:
 #   the zip: its README names only files it holds, it carries the licence, and
 #   glowpond.exe carries the icon and a version resource of the project's
 #   version (wrestool, icotool); unpacked into an empty folder and run under
@@ -12,11 +12,11 @@
 #   page, the changelog is of this version; glowpond run from a user's PATH,
 #   then removed again.
 # The version each shows must be project(VERSION)'s, read from the build.
-#   scripts/test-packages.sh
-#   GLOWPOND_BUILD names package.sh's folder (default build/package).
+# GLOWPOND_BUILD names package.sh's folder (default build/package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/package}
 zip=$(ls "$build"/glowpond-*-windows-x86_64.zip 2>/dev/null) ||

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole
-# test suite in that build on a private virtual display. Any report, in a test
-# or in a program a test starts (they inherit this environment), fails its test.
-#   scripts/test-sanitized.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD names the build directory (default build/sanitize).
+# scripts/test-sanitized.sh [CMAKE_ARGS...]: builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the whole test suite in that build on a
+# private virtual display. Any report, in a test or in a program a test starts
+# (they inherit this environment), fails its test. CMAKE_ARGS go to the
+# build's configuration.
+# GLOWPOND_BUILD names the build directory (default build/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
 source scripts/lib.sh
+show_help_if_asked "$@"
+
 install_packages test
 
 # A status of its own, so that a report never passes for the status 1 of an SDL

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the whole tree for WebAssembly with Debian's emscripten and warnings
-# as errors, runs the in-process suite under Node.js (every test that needs no
-# window, no X server and no child process; tests/CMakeLists.txt names those
-# left out and why), then opens the page in headless Chromium and checks what
-# it shows and prints (web/browser_test.mjs). Installs what it needs first,
-# SDL 2 and GoogleTest for Emscripten included (scripts/web-deps.sh, kept
-# between runs). Exits non-zero on any failure, naming what failed.
-#   scripts/test-web.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD names the build directory (default build/web).
+# scripts/test-web.sh [CMAKE_ARGS...]: builds the whole tree for WebAssembly
+# with Debian's emscripten and warnings as errors, runs the in-process suite
+# under Node.js (every test that needs no window, no X server and no child
+# process; tests/CMakeLists.txt names those left out and why), then makes the
+# page's folder as web.sh does, opens the page from it in headless Chromium and
+# checks what it shows and prints (web/browser_test.mjs). CMAKE_ARGS go to the
+# build's configuration. Installs what it needs first, SDL 2 and GoogleTest for
+# Emscripten included (scripts/web-deps.sh, kept between runs). Exits non-zero
+# on any failure, naming what failed.
+# GLOWPOND_BUILD names the build directory (default build/web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/web}
 started=$SECONDS

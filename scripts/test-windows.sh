@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Cross-builds the whole tree for 64-bit Windows with MinGW-w64, warnings as
-# errors, against SDL2, GoogleTest and Google Benchmark cross-built from
-# Debian's source packages (scripts/windows-deps.sh), builds examples/ against
-# its installed package, and runs the whole test suite under Wine on a virtual
-# display, the end-to-end and fatal tests against glowpond.exe included.
-# Installs what it needs first (Debian or Ubuntu, as root or with sudo); does
-# nothing there when all is in place. Exits non-zero on any failure, naming
-# what failed.
-#   scripts/test-windows.sh [CMAKE_ARGS...]
-#   GLOWPOND_BUILD names the build directory (default build/windows).
+# scripts/test-windows.sh [CMAKE_ARGS...]: cross-builds the whole tree for
+# 64-bit Windows with MinGW-w64, warnings as errors, against SDL2, GoogleTest
+# and Google Benchmark cross-built from Debian's source packages
+# (scripts/windows-deps.sh), builds examples/ against its installed package,
+# and runs the whole test suite under Wine on a virtual display, the
+# end-to-end and fatal tests against glowpond.exe included. CMAKE_ARGS go to
+# the build's configuration. Installs what it needs first (Debian or Ubuntu,
+# as root or with sudo); does nothing there when all is in place. Exits
+# non-zero on any failure, naming what failed.
+# GLOWPOND_BUILD names the build directory (default build/windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 build=${GLOWPOND_BUILD:-build/windows}
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# web-deps.sh: builds what the WebAssembly build links and Debian has no
-# Emscripten package of, each into a prefix kept between runs (lib.sh's
-# deps_prefix) under a name that carries its version and emscripten's, and
-# does nothing for a prefix that is already complete:
+# scripts/web-deps.sh: builds what the WebAssembly build links and Debian has
+# no Emscripten package of, each into a prefix kept between runs (lib.sh's
+# deps_prefix: under ~/.cache/glowpond/, or GLOWPOND_DEPS if set) under a name
+# that carries its version and emscripten's, and does nothing for a prefix
+# that is already complete:
 #   SDL 2 from Debian's source package libsdl2, compiled the way Emscripten's
 #   own SDL 2 port is: its sources, with emcc, against the fixed configuration
 #   header include/SDL_config_emscripten.h that SDL ships, no configure step;
@@ -13,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 read -r sdl_prefix gtest_prefix < <(web_prefixes)
 jobs=$(nproc)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds what the Windows build links, from Debian's own source packages,
-# with the MinGW-w64 toolchain of cmake/x86_64-w64-mingw32.cmake: SDL2 (its DLL,
-# import library and SDL2main), GoogleTest and Google Benchmark (static), all
-# into one prefix, which it prints last. The prefix is named after the versions
-# of the source packages and of the compiler (windows_deps_prefix in lib.sh), so
-# a second run finds it and builds nothing. install-deps.sh runs this for its
-# `windows` group, after installing the toolchain.
-#   scripts/windows-deps.sh
+# scripts/windows-deps.sh: cross-builds what the Windows build links, from
+# Debian's own source packages, with the MinGW-w64 toolchain of
+# cmake/x86_64-w64-mingw32.cmake: SDL2 (its DLL, import library and SDL2main),
+# GoogleTest and Google Benchmark (static), all into one prefix under
+# ~/.cache/glowpond/ (or GLOWPOND_DEPS if set), which it prints last. The
+# prefix is named after the versions of the source packages and of the
+# compiler (windows_deps_prefix in lib.sh), so a second run finds it and builds
+# nothing. install-deps.sh runs this for its `windows` group, after
+# installing the toolchain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+show_help_if_asked "$@"
 
 prefix=$(windows_deps_prefix)
 if [ -f "$prefix/complete" ]; then

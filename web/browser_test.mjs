@@ -401,7 +401,7 @@ if (seconds > 0) {
   console.log(`browser_test: the next ${seconds} s: ${later.length} lines, median ` +
               `${later[later.length >> 1].toFixed(3)} ms`);
 }
-// GLOWPOND_PAGE_SCREENSHOT=FILE.png: the whole page as it is now, for the README.
+// GLOWPOND_PAGE_SCREENSHOT=FILE.png: the whole page as it is now, for docs/web.png.
 if (process.env.GLOWPOND_PAGE_SCREENSHOT) {
   const { result: { value: page } } = await cdp.send("Runtime.evaluate", {
     expression: "(() => { const r = document.querySelector('main').getBoundingClientRect();" +

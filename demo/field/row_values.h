@@ -17,7 +17,7 @@
 // Bytes a row of field values takes when written kBytes-wide vectors at a
 // time: the last vector ends past column 599.
 template <int32_t kBytes>
-constexpr size_t kRowValueBytes = (kFieldSize + kBytes - 1) / kBytes * kBytes;
+constexpr size_t kRowValueBytes = ((kFieldSize + kBytes - 1) / kBytes) * kBytes;
 
 // Generic vectors of kBytes bytes.
 template <int32_t kBytes> struct CRowVectors {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# scripts/lint.sh: the checks that need no build and take seconds, which CI
+# runs first. Each looks at the files git tracks or would add, not those it
+# ignores:
+#   format     every C++ source (*.cpp, *.h) is as clang-format 14, Debian 12's,
+#              makes it with the tree's .clang-format (--dry-run -Werror);
+#              clang-format-14 -i FILE formats one
+#   links      every relative link and image in the Markdown files leads to a
+#              file or folder that exists, and an #anchor to a heading there
+#              (scripts/check-links.mjs; nothing goes to the network)
+#   changelog  CHANGELOG.md's newest section is headed with project(VERSION)
+#              and the day of GLOWPOND_RELEASE_DATE, the version and release
+#              date that the packages carry
+# Installs what it needs first (install-deps.sh's lint group). Runs all three,
+# prints each fault with its file and line, and exits 1 if there is any.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+show_help_if_asked "$@"
+
+install_packages lint
+failed=()
+
+# files PATTERN...: the files git tracks or would add that match a PATTERN.
+files() {
+    git ls-files --cached --others --exclude-standard -- "$@" |
+        while read -r file; do [ ! -e "$file" ] || echo "$file"; done
+}
+
+# --- format ---------------------------------------------------------------------
+mapfile -t sources < <(files '*.cpp' '*.h')
+if clang-format-14 --style=file --dry-run -Werror "${sources[@]}"; then
+    echo "lint.sh: format: ${#sources[@]} C++ files as .clang-format makes them"
+else
+    echo "lint.sh: format: the files above differ from what clang-format 14 makes of them" \
+        "with .clang-format; clang-format-14 -i FILE formats one" >&2
+    failed+=(format)
+fi
+
+# --- links ----------------------------------------------------------------------
+mapfile -t documents < <(files '*.md')
+node scripts/check-links.mjs "${documents[@]}" || failed+=(links)
+
+# --- changelog --------------------------------------------------------------------
+version=$(sed -n 's/^project(Glowpond VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+release=$(sed -n 's/^ *set(GLOWPOND_RELEASE_DATE "\(.*\)")/\1/p' CMakeLists.txt cmake/*.cmake | head -n 1)
+newest=$(grep -n -m 1 '^## ' CHANGELOG.md || true)
+if [ -z "$version" ] || [ -z "$release" ]; then
+    echo "lint.sh: changelog: no project(Glowpond VERSION ...) in CMakeLists.txt or no" \
+        "set(GLOWPOND_RELEASE_DATE \"...\") in CMakeLists.txt or cmake/*.cmake" >&2
+    failed+=(changelog)
+elif [ -z "$newest" ]; then
+    echo "lint.sh: changelog: CHANGELOG.md has no section (a line starting \"## \")" >&2
+    failed+=(changelog)
+# The day as the date itself writes it (as cmake/Packaging.cmake reads it), in
+# whatever time zone it is given.
+elif ! day=$(date -d "$(sed -E 's/^[A-Za-z]+, ([0-9]+ [A-Za-z]+ [0-9]+) .*$/\1/' <<<"$release")" +%F 2>/dev/null); then
+    echo "lint.sh: changelog: GLOWPOND_RELEASE_DATE \"$release\" is not a date" >&2
+    failed+=(changelog)
+elif [ "${newest#*:}" != "## $version ($day)" ]; then
+    echo "CHANGELOG.md:${newest%%:*}: the newest section is \"${newest#*:}\", not" \
+        "\"## $version ($day)\": project(VERSION) and the day of GLOWPOND_RELEASE_DATE" >&2
+    failed+=(changelog)
+else
+    echo "lint.sh: changelog: the newest section is $version of $day, as the packages say"
+fi
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "lint.sh: FAILED: ${failed[*]}" >&2
+    exit 1
+fi
+echo "lint.sh: format, links and changelog passed"
