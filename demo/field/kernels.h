@@ -1,7 +1,8 @@
 #pragma once
 
 // The kernels of the fast pass and what they share, behind field.h. Each
-// kernel computes a whole frame from the stamps, for one instruction set.
+// kernel computes a whole frame for one instruction set: from the stamps, or
+// (AVX-512 VBMI) by evaluating each term directly.
 
 #include "demo/field/field.h"
 
