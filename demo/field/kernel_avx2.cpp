@@ -131,8 +131,9 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
     const __m256i alpha = _mm256_set1_epi8(static_cast<char>(palette[0].a));
 
     alignas(32) uint8_t values[kRowValueBytes<kChunk>];
+    alignas(32) uint8_t steps[kRowValueBytes<kChunk>] = {};
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<kChunk>(StampRows(balls, stamps, py), values);
+        RowValues<kChunk>(StampRows(balls, stamps, py), values, steps);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

@@ -92,18 +92,19 @@ GLOWPOND_TARGET_AVX512VBMI inline void RowParts(const CFrameTables &tables, int3
                                                 __m512 (&rowPart)[kBallCount])
 {
     for (size_t i = 0; i < kBallCount; ++i) {
-        const double square = static_cast<double>(py - tables.centerY[i]) * (py - tables.centerY[i]);
-        rowPart[i] = _mm512_set1_ps(static_cast<float>(kExact ? square : square * tables.inverse[i]));
+        const double square =
+            static_cast<double>(py - tables.centerY[i]) * (py - tables.centerY[i]);
+        rowPart[i] =
+            _mm512_set1_ps(static_cast<float>(kExact ? square : square * tables.inverse[i]));
     }
 }
 
 // The clamped field values of 16 pixels from column x of a row, as 32-bit
 // integers 0 ... 255.
 template <bool kExact>
-GLOWPOND_TARGET_AVX512VBMI inline __m512i FieldValues(const CFrameTables &tables,
-                                                      const __m512 (&rowPart)[kBallCount],
-                                                      const __m512 (&strength)[kBallCount],
-                                                      int32_t x)
+GLOWPOND_TARGET_AVX512VBMI inline __m512i
+FieldValues(const CFrameTables &tables, const __m512 (&rowPart)[kBallCount],
+            const __m512 (&strength)[kBallCount], int32_t x)
 {
     constexpr int kTowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     __m512 sum = _mm512_set1_ps(kSumBase);
@@ -116,8 +117,7 @@ GLOWPOND_TARGET_AVX512VBMI inline __m512i FieldValues(const CFrameTables &tables
             sum = _mm512_fmadd_round_ps(term, _mm512_set1_ps(1.0f), sum, kTowardZero);
         } else {
             const __m512 reciprocal = _mm512_maskz_rcp14_ps(kAllLanes, part);
-            const __m512 newton =
-                _mm512_fnmadd_ps(reciprocal, part, _mm512_set1_ps(kFastNewton));
+            const __m512 newton = _mm512_fnmadd_ps(reciprocal, part, _mm512_set1_ps(kFastNewton));
             sum = _mm512_fmadd_round_ps(reciprocal, newton, sum, kTowardZero);
         }
     }

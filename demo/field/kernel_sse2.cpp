@@ -12,8 +12,9 @@
 void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
 {
     alignas(16) uint8_t values[kRowValueBytes<16>];
+    alignas(16) uint8_t steps[kRowValueBytes<16>] = {};
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<16>(StampRows(balls, stamps, py), values);
+        RowValues<16>(StampRows(balls, stamps, py), values, steps);
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
             line[px] = palette[values[px]];

@@ -95,8 +95,9 @@ void RenderWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette 
     const CPalettePlanes planes = SplitPalette(palette);
     const v128_t alpha = wasm_u8x16_splat(palette[0].a);
     alignas(16) uint8_t values[kRowValueBytes<kChunk>];
+    alignas(16) uint8_t steps[kRowValueBytes<kChunk>] = {};
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<kChunk>(StampRows(balls, stamps, py), values);
+        RowValues<kChunk>(StampRows(balls, stamps, py), values, steps);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

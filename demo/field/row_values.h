@@ -113,23 +113,29 @@ template <typename CBytes, size_t... kLane>
 // The field values of the row the stamp rows describe, into values[0 ... 599]
 // (and scratch up to kRowValueBytes<kBytes>): the far sums, as the running
 // sum of their steps, then each near part added with saturation over its span,
-// right of the centre read forwards and left of it backwards.
+// right of the centre read forwards and left of it backwards. The steps go
+// into steps[0 ... kRowValueBytes<kBytes> - 1], which must be all zeros and
+// are left so: the running sum clears each vector as it reads it, a row
+// before the next row's steps land there. (Cleared just before those byte
+// additions, as a memset of the values, the pass measured 8 % slower.)
 template <int32_t kBytes>
-[[gnu::always_inline]] inline void RowValues(const CStampRows &rows, uint8_t *values)
+[[gnu::always_inline]] inline void RowValues(const CStampRows &rows, uint8_t *values,
+                                             uint8_t *steps)
 {
     using CBytes = typename CRowVectors<kBytes>::CBytes;
     static_assert(CFieldStamps::NearReadsFit(kBytes));
     constexpr auto kLanes = std::make_index_sequence<kBytes>();
     constexpr int32_t kEnd = static_cast<int32_t>(kRowValueBytes<kBytes>);
 
-    std::memset(values, 0, kEnd);
-    AddFarSteps(rows, values);
+    AddFarSteps(rows, steps);
     // The running sum a vector at a time: within the vector, then plus the
     // last sum of the vector before.
     CBytes before{};
     for (int32_t x = 0; x < kEnd; x += kBytes) {
         CBytes sum;
-        std::memcpy(&sum, values + x, kBytes);
+        std::memcpy(&sum, steps + x, kBytes);
+        const CBytes zero{};
+        std::memcpy(steps + x, &zero, kBytes);
         row_lanes::RunningSum<kBytes>(sum);
         sum += before;
         std::memcpy(values + x, &sum, kBytes);
