@@ -37,6 +37,8 @@ endif()
 # application's id in software centres is under the same domain.
 set(GLOWPOND_MAINTAINER "Glowpond developers <developers@glowpond.org>")
 set(GLOWPOND_APP_ID org.glowpond.glowpond)
+# Every version's RPM is its first release.
+set(GLOWPOND_RPM_RELEASE 1)
 # When this version was released, as Debian's changelog writes it (in UTC): the
 # changelogs, the manual page and the metainfo show it, and it is the time of
 # every file in the packages.
@@ -58,8 +60,8 @@ The field is computed with the fastest kernel that the CPU can run
 (AVX-512, AVX2, SSE2 or plain C++ on x86-64, NEON on arm64).")
 
 # The release date in the other forms that the packages want: the manual
-# page's day, the metainfo's ISO day, the RPM changelog's day, and the seconds
-# since 1970 that SOURCE_DATE_EPOCH holds (days from the civil date, as in
+# page's day, the metainfo's ISO day, and the seconds since 1970 that
+# SOURCE_DATE_EPOCH holds (days from the civil date, as in
 # Howard Hinnant's days_from_civil).
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(weekdays Thu Fri Sat Sun Mon Tue Wed)
@@ -105,7 +107,6 @@ if(NOT weekday STREQUAL computed_weekday)
                         "not a ${weekday}")
 endif()
 set(GLOWPOND_RELEASE_DAY "${day} ${month_name} ${year}")
-set(GLOWPOND_RELEASE_RPM_DAY "${weekday} ${month_name} ${day} ${year}")
 set(two_digit_month ${month})
 set(two_digit_day ${day})
 if(month LESS 10)
@@ -205,7 +206,7 @@ License: Zlib
                 string(APPEND items "  ${CMAKE_MATCH_1}\n")
             elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), 0?([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
                 string(APPEND rpm_changelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} "
-                       "${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${entry_version}-1\n${items}\n")
+                       "${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${entry_version}-${GLOWPOND_RPM_RELEASE}\n${items}\n")
                 set(items "")
             endif()
         endforeach()
@@ -309,6 +310,7 @@ elseif(EMSCRIPTEN)
     set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 elseif(GLOWPOND_PACKAGE)
     set(CPACK_GENERATOR ${GLOWPOND_PACKAGE})
+    set(CPACK_PACKAGING_INSTALL_PREFIX ${root})
 endif()
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -323,7 +325,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_RPM_DEMO_PACKAGE_NAME glowpond)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_RELEASE ${GLOWPOND_RPM_RELEASE})
 set(CPACK_RPM_PACKAGE_LICENSE Zlib)
 set(CPACK_RPM_PACKAGE_GROUP Amusements/Graphics)
 set(CPACK_RPM_DEMO_PACKAGE_SUMMARY "${GLOWPOND_SUMMARY_CAPITALISED}")

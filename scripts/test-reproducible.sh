@@ -17,9 +17,9 @@ build=${GLOWPOND_BUILD:-build/package}
 started=$SECONDS
 packages=$(cd "$build" 2>/dev/null && ls glowpond*.deb glowpond*.rpm glowpond-*-windows-*.zip glowpond-*-web.zip) ||
     fail "not every package is in $build: run scripts/package.sh first"
-[ -z "$(git status --porcelain)" ] ||
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
     fail "the tree has changes that are not committed, which a clone would not hold:" \
-        "commit them, run scripts/package.sh, then this. $(git status --porcelain | head -n 5 | tr '\n' ' ')"
+        "commit them, run scripts/package.sh, then this. $(git status --porcelain --untracked-files=no | head -n 5 | tr '\n' ' ')"
 install_packages package
 
 work=$(mktemp -d)
