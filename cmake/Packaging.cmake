@@ -188,12 +188,16 @@ License: Zlib
         install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${licenses} COMPONENT demo)
         # Debian's changelog entries (packaging/changelog.in) as RPM's: each
         # entry's header line "* day maintainer - version-release", then its
-        # items, "- " where Debian's start with "  * ".
-        # Its lines as a list, each ";" kept aside as a character that no
-        # text holds.
+        # items, "- " where Debian's start with "  * ". Read as a list of
+        # lines, with the characters that a CMake list gives a meaning (";",
+        # "[" and "]") kept aside as characters that no text holds.
         file(READ ${generated}/changelog text)
         string(ASCII 1 semicolon)
+        string(ASCII 2 open)
+        string(ASCII 3 close)
         string(REPLACE ";" "${semicolon}" text "${text}")
+        string(REPLACE "[" "${open}" text "${text}")
+        string(REPLACE "]" "${close}" text "${text}")
         string(REPLACE "\n" ";" lines "${text}")
         set(rpm_changelog "")
         set(items "")
@@ -211,6 +215,8 @@ License: Zlib
             endif()
         endforeach()
         string(REPLACE "${semicolon}" ";" rpm_changelog "${rpm_changelog}")
+        string(REPLACE "${open}" "[" rpm_changelog "${rpm_changelog}")
+        string(REPLACE "${close}" "]" rpm_changelog "${rpm_changelog}")
         string(REGEX REPLACE "\n\n$" "\n" rpm_changelog "${rpm_changelog}")
         file(WRITE ${generated}/changelog.rpm "${rpm_changelog}")
     endif()
