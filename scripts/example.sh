@@ -31,7 +31,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "installing $build into $work/prefix"
-[ -x "$work/prefix/games/glowpond" ] || fail "the install has no games/glowpond"
+[ -x "$work/prefix/bin/glowpond" ] || fail "the install has no bin/glowpond"
 # Only the prefix is offered: the example must find the installed package, not
 # this build tree.
 cmake -S examples -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \
