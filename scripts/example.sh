@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# scripts/example.sh: installs Glowpond into a fresh temporary prefix, builds
-# examples/ against the installed package as a project of its own (warnings as
-# errors), runs the example on a virtual display until its window shows what it
-# draws, then closes it the way a window manager's close button does. Fails
-# unless the example ends with status 0 after drawing frames.
+# scripts/example.sh: installs Glowpond into a fresh temporary prefix, where
+# glowpond must be in bin/, builds examples/ against the installed package as a
+# project of its own (warnings as errors), runs the example on a virtual
+# display until its window shows what it draws, then closes it the way a window
+# manager's close button does. Fails unless the example ends with status 0
+# after drawing frames.
 # GLOWPOND_BUILD names the build directory to install from (default
 # build/release).
 set -euo pipefail
@@ -31,7 +32,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "installing $build into $work/prefix"
-[ -x "$work/prefix/games/glowpond" ] || fail "the install has no games/glowpond"
+[ -x "$work/prefix/bin/glowpond" ] || fail "the install has no bin/glowpond"
 # Only the prefix is offered: the example must find the installed package, not
 # this build tree.
 cmake -S examples -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \

@@ -17,9 +17,11 @@
 #          SDL2, GoogleTest and Google Benchmark cross-built from Debian's
 #          source packages into a prefix kept between runs
 #          (scripts/windows-deps.sh; scripts/test-windows.sh, package.sh)
-#   package  what checks the packages as their platforms do: lintian,
+#   package  what makes the packages and checks them as their platforms do:
+#          dpkg-buildflags, rpmbuild, lintian, rpmlint, appstreamcli,
 #          desktop-file-validate, man, wrestool and icotool (Windows
-#          resources), dpkg-buildflags (scripts/package.sh, test-packages.sh)
+#          resources), and diffoscope, which shows where two builds differ
+#          (scripts/package.sh, test-packages.sh, test-reproducible.sh)
 #   web    emscripten, Chromium and Node.js (scripts/test-web.sh, web.sh); then
 #          SDL 2 and GoogleTest built for Emscripten from Debian's sources into
 #          a prefix kept between runs (scripts/web-deps.sh)
@@ -53,7 +55,9 @@ for group in "${@:-demo}"; do
         windows) packages+=(cmake make xvfb xauth libgl1-mesa-dri g++-mingw-w64-x86-64-posix
                             wine wine64 dpkg-dev)
                  windows=1 ;;
-        package) packages+=(lintian desktop-file-utils man-db icoutils dpkg-dev) ;;
+        # unzip and python3-rpm let diffoscope look inside the zips and RPMs.
+        package) packages+=(lintian desktop-file-utils man-db icoutils dpkg-dev rpm rpmlint appstream
+                            diffoscope-minimal unzip python3-rpm) ;;
         # libgtest-dev has GoogleTest's sources.
         web) packages+=(cmake make emscripten nodejs chromium dpkg-dev libgtest-dev)
              web=1 ;;

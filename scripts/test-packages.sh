@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # scripts/test-packages.sh: checks the packages that scripts/package.sh made as
-# their platforms do, and runs each as a user would, to its close request with
-# status 0 and well-formed frame lines, on a virtual display:
-#   the zip: its README names only files it holds, it carries the licence, and
-#   glowpond.exe carries the icon and a version resource of the project's
-#   version (wrestool, icotool); unpacked into an empty folder and run under
-#   Wine with nothing else to find SDL2.dll in;
-#   the .deb: lintian reports no error and no warning; installed with apt-get
-#   (which installs what it depends on), its desktop entry passes
-#   desktop-file-validate and finds its program and icon, man shows its manual
-#   page, the changelog is of this version; glowpond run from a user's PATH,
-#   then removed again.
+# their platforms do, and runs each program as a user would, to its close
+# request with status 0 and well-formed frame lines, on a virtual display:
+#   the Windows zip: its README names only files it holds, it carries the
+#   licence, and glowpond.exe carries the icon and a version resource of the
+#   project's version (wrestool, icotool); unpacked into an empty folder and
+#   run under Wine with nothing else to find SDL2.dll in;
+#   the web page's zip: the page's five files in one folder, the licence, the
+#   version on the page;
+#   the .deb: lintian reports no error and no warning; its AppStream metainfo
+#   and desktop entry pass appstreamcli (pedantic) and desktop-file-validate,
+#   the metainfo's release is this version; installed with apt-get (which
+#   installs what it depends on), the entry finds its program and icon, man
+#   shows its manual page, the changelog is of this version; glowpond run from
+#   a user's PATH, then removed again;
+#   the RPM: rpmlint reports no error and no warning (scripts/rpmlint.toml
+#   says what it leaves out and why); it holds the files it should, the
+#   licence marked as the licence, the changelog of this version, the .deb's
+#   summary and its dependency on SDL2's library; installed into a scratch
+#   root with rpm (without its dependencies, which are Debian's packages
+#   here), its metainfo and entry pass as the .deb's, its manual page names
+#   its licence, glowpond run from there.
 # The version each shows must be project(VERSION)'s, read from the build.
 # GLOWPOND_BUILD names package.sh's folder (default build/package).
 set -euo pipefail
@@ -22,14 +32,17 @@ build=${GLOWPOND_BUILD:-build/package}
 zip=$(ls "$build"/glowpond-*-windows-x86_64.zip 2>/dev/null) ||
     fail "no zip in $build: run scripts/package.sh first"
 deb=$(ls "$build"/glowpond_*.deb 2>/dev/null) || fail "no .deb in $build: run scripts/package.sh first"
+rpm=$(ls "$build"/glowpond-*.rpm 2>/dev/null) || fail "no RPM in $build: run scripts/package.sh first"
+web_zip=$(ls "$build"/glowpond-*-web.zip 2>/dev/null) ||
+    fail "no web page's zip in $build: run scripts/package.sh first"
 if [ -z "${GLOWPOND_ON_DISPLAY:-}" ]; then
     install_packages demo windows package
     on_virtual_display 1280x1024x24 env GLOWPOND_ON_DISPLAY=1 "$0"
     exit
 fi
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/linux/CMakeCache.txt")
-[ -n "$version" ] || fail "no project version in $build/linux/CMakeCache.txt"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/deb/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/deb/CMakeCache.txt"
 output=$(mktemp)
 unpacked=$(mktemp -d)
 # A failing check does not leave the .deb installed.
@@ -37,6 +50,22 @@ remove_deb() {
     [ -z "${deb_installed:-}" ] || run_as_root apt-get -o DPkg::Lock::Timeout=900 remove -y -qq glowpond >/dev/null
 }
 trap 'rm -rf "$output" "$unpacked"; remove_deb' EXIT
+app_id=org.glowpond.glowpond
+
+# check_appstream ROOT WHAT: the metainfo and the desktop entry that the
+# package WHAT put under ROOT pass appstreamcli, pedantic (with the entry that
+# the metainfo launches), and desktop-file-validate; the metainfo's release
+# is this version.
+check_appstream() {
+    local metainfo=$1/usr/share/metainfo/$app_id.metainfo.xml
+    appstreamcli validate-tree --pedantic --no-net "$1" ||
+        fail "appstreamcli finds fault with the metainfo or the desktop entry of $2 (above)"
+    grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" "$metainfo" ||
+        fail "the metainfo of $2 has no release $version: $(grep '<release' "$metainfo")"
+    desktop-file-validate "$1/usr/share/applications/$app_id.desktop" ||
+        fail "desktop-file-validate rejects the desktop entry of $2 (above)"
+    echo "test-packages.sh: the metainfo and the desktop entry of $2 are valid"
+}
 
 # expect_frame_lines WHAT: every line that the run printed is one "%f\n" line.
 expect_frame_lines() {
@@ -82,9 +111,24 @@ export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msht
 unset WINEPATH
 wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
 glowpond_program=${folder[0]}/glowpond.exe
-run_glowpond "$build/linux" "$output" 5 120 true wine
+run_glowpond "$build/deb" "$output" 5 120 true wine
 wineserver --kill || true
 expect_frame_lines "the zip's glowpond.exe under Wine"
+
+# --- The web page's zip -------------------------------------------------------------
+[ "$(basename "$web_zip")" = "glowpond-$version-web.zip" ] || fail "$web_zip is not of version $version"
+mkdir "$unpacked/web"
+web_zip=$PWD/$web_zip
+(cd "$unpacked/web" && cmake -E tar xf "$web_zip") || fail "unpacking $web_zip"
+[ "$(cd "$unpacked/web" && echo *)" = "glowpond-$version-web" ] ||
+    fail "$web_zip does not unpack into one folder glowpond-$version-web: $(cd "$unpacked/web" && echo *)"
+site=$unpacked/web/glowpond-$version-web
+files=$(cd "$site" && echo *)
+[ "$files" = "LICENSE.txt glowpond.js glowpond.png glowpond.wasm index.html" ] ||
+    fail "$web_zip holds $files, not the page's five files"
+cmp -s LICENSE "$site/LICENSE.txt" || fail "the web page's LICENSE.txt is not LICENSE"
+grep -q "Glowpond $version" "$site/index.html" || fail "the web page in $web_zip does not show version $version"
+echo "test-packages.sh: $web_zip holds the page's folder"
 
 # --- The .deb ----------------------------------------------------------------------
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
@@ -92,13 +136,15 @@ expect_frame_lines "the zip's glowpond.exe under Wine"
 # Errors and warnings fail; informational tags are printed, not counted.
 lintian --display-info --fail-on error,warning "$deb" || fail "lintian finds errors or warnings in $deb (above)"
 echo "test-packages.sh: lintian reports no error and no warning on $deb"
+mkdir "$unpacked/deb"
+dpkg-deb -x "$deb" "$unpacked/deb" || fail "unpacking $deb"
+check_appstream "$unpacked/deb" "$deb"
 run_as_root apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$PWD/$deb" >/dev/null ||
     fail "apt-get install $deb"
 deb_installed=1
 dpkg-query -W -f='${Depends}\n' glowpond | grep -q 'libsdl2-2\.0-0' ||
     fail "the .deb does not depend on libsdl2-2.0-0: $(dpkg-query -W -f='${Depends}' glowpond)"
-entry=/usr/share/applications/glowpond.desktop
-desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry (above)"
+entry=/usr/share/applications/$app_id.desktop
 # A user's PATH has /usr/games (Debian's /etc/profile); root's has not.
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 glowpond_program=$(PATH=$user_path command -v "$(sed -n 's/^Exec=//p' "$entry")") ||
@@ -115,9 +161,57 @@ grep -q "Glowpond $version" <<<"$page" && grep -q "EXIT STATUS" <<<"$page" ||
 zcat /usr/share/doc/glowpond/changelog.gz | head -n 1 | grep -q "^glowpond ($version) " ||
     fail "the changelog's latest entry is not $version: $(zcat /usr/share/doc/glowpond/changelog.gz | head -n 1)"
 echo "test-packages.sh: the .deb's desktop entry, icon, manual page and changelog are in place"
-run_glowpond "$build/linux" "$output" 5 60 true
+run_glowpond "$build/deb" "$output" 5 60 true
 expect_frame_lines "the .deb's $glowpond_program"
 remove_deb || fail "apt-get remove glowpond"
 deb_installed=
 ! PATH=$user_path command -v glowpond >/dev/null || fail "glowpond is still on the PATH after its removal"
-echo "test-packages.sh: both packages ran to a clean exit"
+
+# --- The RPM -----------------------------------------------------------------------
+rpm_field() { rpm -qp --qf "$1" "$rpm" 2>/dev/null; }
+[ "$(rpm_field '%{VERSION}')" = "$version" ] || fail "$rpm is version $(rpm_field '%{VERSION}'), not $version"
+rpmlint --strict -c scripts/rpmlint.toml "$rpm" || fail "rpmlint finds errors or warnings in $rpm (above)"
+echo "test-packages.sh: rpmlint reports no error and no warning on $rpm"
+# Its files, each with its marks (l the licence, d documentation), rpmbuild's
+# links from the program's build id to it written with the id left out.
+files=$(rpm_field '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' |
+    sed -E 's|^ ||; s|(/usr/lib/\.build-id)/[0-9a-f]{2}(/[0-9a-f]{38})?$|\1/ID|')
+expected="/usr/bin/glowpond
+a /usr/lib/.build-id
+a /usr/lib/.build-id/ID
+a /usr/lib/.build-id/ID
+/usr/share/applications/$app_id.desktop
+/usr/share/doc/glowpond
+d /usr/share/doc/glowpond/README
+/usr/share/icons/hicolor/128x128/apps/glowpond.png
+/usr/share/icons/hicolor/256x256/apps/glowpond.png
+/usr/share/icons/hicolor/48x48/apps/glowpond.png
+/usr/share/icons/hicolor/64x64/apps/glowpond.png
+/usr/share/licenses/glowpond
+l /usr/share/licenses/glowpond/LICENSE
+d /usr/share/man/man6/glowpond.6.gz
+/usr/share/metainfo/$app_id.metainfo.xml"
+[ "$files" = "$expected" ] || fail "the RPM's files are not as expected (- expected, + found):" \
+    "$(diff <(echo "$expected") <(echo "$files") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
+rpm -qpR "$rpm" 2>/dev/null | grep -qx 'libSDL2-2\.0\.so\.0()(64bit)' ||
+    fail "the RPM does not depend on SDL2's library: $(rpm -qpR "$rpm" 2>/dev/null | tr '\n' ' ')"
+rpm -qp --changelog "$rpm" 2>/dev/null | head -n 1 | grep -q " - $version-1\$" ||
+    fail "the RPM's changelog's latest entry is not $version: $(rpm -qp --changelog "$rpm" | head -n 1)"
+# The same summary as the .deb's synopsis, but for the capital.
+[ "$(rpm_field '%{SUMMARY}' | tr A-Z a-z)" = "$(dpkg-deb -f "$deb" Description | head -n 1 | tr A-Z a-z)" ] ||
+    fail "the RPM's summary, $(rpm_field '%{SUMMARY}'), is not the .deb's"
+echo "test-packages.sh: the RPM holds its files, licence, changelog and dependency on SDL2"
+# Installed into a scratch root of its own, whose database is its alone; what it
+# depends on is this system's.
+root=$unpacked/rpm
+run_as_root rpm --root "$root" --initdb && run_as_root rpm --root "$root" --force-debian --nodeps -i "$rpm" ||
+    fail "rpm cannot install $rpm into $root"
+check_appstream "$root" "$rpm"
+page=$(MANWIDTH=80 man -l "$root/usr/share/man/man6/glowpond.6.gz" 2>&1) ||
+    fail "man -l cannot show the RPM's manual page: $page"
+grep -q "Glowpond $version" <<<"$page" && grep -q /usr/share/licenses/glowpond/LICENSE <<<"$page" ||
+    fail "the RPM's manual page is not Glowpond $version's, naming its licence: $(head -n 5 <<<"$page")"
+glowpond_program=$root/usr/bin/glowpond
+run_glowpond "$build/deb" "$output" 5 60 true
+expect_frame_lines "the RPM's $glowpond_program"
+echo "test-packages.sh: every package ran to a clean exit"
