@@ -24,7 +24,7 @@
 typedef simde__mmask64 __mmask64;
 typedef simde__mmask16 __mmask16;
 
-// Two instructions that SIMDe lacks, lane by lane, and a flag it does not alias.
+// Three instructions that SIMDe lacks, lane by lane, and a flag it does not alias.
 #ifndef _MM_FROUND_NO_EXC
 #define _MM_FROUND_NO_EXC SIMDE_MM_FROUND_NO_EXC
 #endif
@@ -50,6 +50,19 @@ inline __m512 _mm512_maskz_rcp14_ps(__mmask16 keep, __m512 x)
     }
     std::memcpy(&x, lanes, sizeof lanes);
     return x;
+}
+
+// vpmovdb: the low byte of each 32-bit lane.
+inline __m128i _mm512_maskz_cvtepi32_epi8(__mmask16 keep, __m512i x)
+{
+    uint32_t lanes[16];
+    uint8_t bytes[16];
+    std::memcpy(lanes, &x, sizeof lanes);
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = (keep >> i & 1) != 0 ? static_cast<uint8_t>(lanes[i]) : 0;
+    __m128i packed;
+    std::memcpy(&packed, bytes, sizeof bytes);
+    return packed;
 }
 
 // vfmadd with a rounding of its own: a * b + c, rounded once as `rounding`

@@ -12,6 +12,7 @@
 #include "demo/field/avx512_intrinsics.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -58,15 +59,17 @@ constexpr int32_t kLanes = 16; // pixels a vector holds
 // Every float lane: the zero-masking forms below are the plain instructions,
 // whose own intrinsics trip GCC 12's uninitialised-variable warning.
 constexpr __mmask16 kAllLanes = 0xFFFF;
-constexpr int32_t kChunk = 64; // pixels a palette look-up takes: four vectors
+constexpr int32_t kChunk = 64; // pixels a palette look-up takes
+// Columns a row's values are computed for: whole vectors, the last one past
+// column 599.
+constexpr int32_t kColumns = (kFieldSize + kLanes - 1) / kLanes * kLanes;
 
 // Each ball's column part of d2, per frame: RN(dx^2 / s) in the fast form,
 // dx^2 in the exact one; and what a row adds to it.
 struct CFrameTables {
-    alignas(64) float columns[kBallCount][kFieldSize];
+    alignas(64) float columns[kBallCount][kColumns];
     double inverse[kBallCount]; // 1 / s, fast form
     float strength[kBallCount]; // s, exact form
-    int32_t centerX[kBallCount];
     int32_t centerY[kBallCount];
 };
 
@@ -75,11 +78,10 @@ GLOWPOND_TARGET_AVX512VBMI void FillTables(CBalls balls, CFrameTables &tables)
 {
     for (size_t i = 0; i < kBallCount; ++i) {
         const int32_t cx = balls[i].CenterX();
-        tables.centerX[i] = cx;
         tables.centerY[i] = balls[i].CenterY();
         tables.inverse[i] = 1.0 / balls[i].strength;
         tables.strength[i] = static_cast<float>(balls[i].strength);
-        for (int32_t x = 0; x < kFieldSize; ++x) {
+        for (int32_t x = 0; x < kColumns; ++x) {
             const double square = static_cast<double>(x - cx) * (x - cx);
             tables.columns[i][x] = static_cast<float>(kExact ? square : square * tables.inverse[i]);
         }
@@ -132,17 +134,28 @@ FieldValues(const CFrameTables &tables, const __m512 (&rowPart)[kBallCount],
 // Every byte lane, as kAllLanes.
 constexpr __mmask64 kAll = ~__mmask64{0};
 
-// 64 field values through the palette into 64 pixels. The values come in the
-// order that packing four vectors of 16 gives, which is the order the
-// unpacks below need: they work within 128-bit lanes, so store q receives,
-// in lane k, the colours of values 16k + 4q ... 16k + 4q + 3, and those are
-// pixels 16q + 4k ... 16q + 4k + 3; packing puts pixel 16q + 4k + j at place
-// 16k + 4q + j. With kOneAlpha every entry has the same alpha and that
-// channel needs no look-up.
+// The unpacks that interleave the four channels work within 128-bit lanes:
+// store q receives, in lane k, the colours of values 16k + 4q ... 16k + 4q + 3,
+// and those are pixels 16q + 4k ... 16q + 4k + 3. Putting the field values in
+// this order first makes every store sixteen consecutive pixels.
+constexpr std::array<uint8_t, 64> InterleaveOrder()
+{
+    std::array<uint8_t, 64> order{};
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 16; ++j)
+            order[16 * k + j] = static_cast<uint8_t>(16 * (j / 4) + 4 * k + j % 4);
+    return order;
+}
+
+constexpr std::array<uint8_t, 64> kInterleaveOrder = InterleaveOrder();
+
+// 64 field values through the palette into 64 pixels. With kOneAlpha every
+// entry has the same alpha and that channel needs no look-up.
 template <bool kOneAlpha>
 GLOWPOND_TARGET_AVX512VBMI inline void LookUpChunk(const __m512i (&table)[4][4], __m512i alpha,
-                                                   __m512i value, CColor *to)
+                                                   __m512i order, __m512i values, CColor *to)
 {
+    const __m512i value = _mm512_maskz_permutexvar_epi8(kAll, order, values);
     // Most chunks lie far from every ball's centre, where all their values are
     // below 64, or at least below 128: those need one table of 64 entries per
     // channel, or one permute of two.
@@ -173,6 +186,20 @@ GLOWPOND_TARGET_AVX512VBMI inline void LookUpChunk(const __m512i (&table)[4][4],
     _mm512_storeu_si512(to + 48, _mm512_unpackhi_epi16(bgHigh, raHigh));
 }
 
+// Row py's values into values[0 ... kColumns - 1].
+template <bool kExact>
+GLOWPOND_TARGET_AVX512VBMI inline void RowValues(const CFrameTables &tables,
+                                                 const __m512 (&strength)[kBallCount], int32_t py,
+                                                 uint8_t *values)
+{
+    __m512 rowPart[kBallCount];
+    RowParts<kExact>(tables, py, rowPart);
+    for (int32_t x = 0; x < kColumns; x += kLanes)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(values + x),
+                         _mm512_maskz_cvtepi32_epi8(
+                             kAllLanes, FieldValues<kExact>(tables, rowPart, strength, x)));
+}
+
 template <bool kExact, bool kOneAlpha>
 GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palette, CColor *out)
 {
@@ -184,6 +211,7 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palet
         for (int t = 0; t < 4; ++t)
             table[c][t] = _mm512_load_si512(planes.channel[c] + 64 * t);
     const __m512i alpha = _mm512_set1_epi8(static_cast<char>(palette[0].a));
+    const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
 
     CFrameTables tables;
     FillTables<kExact>(balls, tables);
@@ -191,20 +219,17 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palet
     for (size_t i = 0; i < kBallCount; ++i)
         strength[i] = _mm512_set1_ps(tables.strength[i]);
 
-    for (int32_t py = 0; py < kFieldSize; ++py) {
-        __m512 rowPart[kBallCount];
-        RowParts<kExact>(tables, py, rowPart);
-        CColor *line = out + py * kFieldSize;
-        // The last chunk of a row overlaps the one before (NextChunk).
-        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk)) {
-            __m512i values[kChunk / kLanes];
-            for (int32_t v = 0; v < kChunk / kLanes; ++v)
-                values[v] = FieldValues<kExact>(tables, rowPart, strength, x + kLanes * v);
-            // Values of 0 ... 255 need no saturation on the way to bytes.
-            const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(values[0], values[1]),
-                                                       _mm512_packus_epi32(values[2], values[3]));
-            LookUpChunk<kOneAlpha>(table, alpha, packed, line + x);
-        }
+    // Two rows at a time: their 1200 pixels are contiguous in the buffer and
+    // take 19 look-ups where row by row they would take 20. The second row's
+    // values follow the first's, and write over the scratch past its end.
+    constexpr int32_t kPair = 2 * kFieldSize;
+    alignas(64) uint8_t values[kFieldSize + kColumns];
+    for (int32_t top = 0; top < kFieldSize; top += 2) {
+        RowValues<kExact>(tables, strength, top, values);
+        RowValues<kExact>(tables, strength, top + 1, values + kFieldSize);
+        CColor *pixels = out + top * kFieldSize;
+        for (int32_t x = 0; x < kPair; x = NextChunk(x, kChunk, kPair))
+            LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);
     }
 }
 
