@@ -197,9 +197,9 @@ TEST_P(FieldFastTest, EdgeSets)
 }
 
 // One ball in a corner, whose terms then cover every offset the field holds,
-// at strengths past the direct evaluation's fast bound where its fast form,
-// on the CPUs and in the emulation measured, rounds some terms wrong: the
-// exact form must take these. The other five balls, of strength 1, sit in
+// at strengths past the direct evaluation's fast bound where its fast form
+// rounds some terms wrong, as measured on a Zen 5 and in the emulated build:
+// the exact form must take these. The other five balls, of strength 1, sit in
 // the opposite corner.
 TEST_P(FieldFastTest, StrengthsWhereOnlyTheExactFormHolds)
 {
