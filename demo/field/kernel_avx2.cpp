@@ -130,10 +130,10 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
     const CPalettePlanes planes = SplitPalette(palette);
     const __m256i alpha = _mm256_set1_epi8(static_cast<char>(palette[0].a));
 
-    alignas(32) uint8_t values[kRowValueBytes<kChunk>];
-    alignas(32) uint8_t steps[kRowValueBytes<kChunk>] = {};
+    CRowScratch<kChunk> row;
+    const uint8_t *const values = row.values;
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<kChunk>(StampRows(balls, stamps, py), values, steps);
+        RowValues(StampRows(balls, stamps, py), row);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

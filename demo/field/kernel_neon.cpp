@@ -48,13 +48,13 @@ void RenderFieldNeon(CBalls balls, const CFieldStamps &stamps, const CPalette &p
     // needs no look-up.
     const bool oneAlpha = HasOneAlpha(palette);
     const uint8x16_t alpha = vdupq_n_u8(palette[0].a);
-    alignas(16) uint8_t values[kRowValueBytes<16>];
-    alignas(16) uint8_t steps[kRowValueBytes<16>] = {};
+    CRowScratch<16> row;
+    const uint8_t *const values = row.values;
     // The row's colours one channel at a time: each look-up pass keeps its
     // channel's 256 entries in sixteen registers.
     alignas(16) uint8_t channels[4][kFieldSize];
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<16>(StampRows(balls, stamps, py), values, steps);
+        RowValues(StampRows(balls, stamps, py), row);
         for (int c = 0; c < (oneAlpha ? 3 : 4); ++c)
             LookUpChannel(planes.channel[c], values, channels[c]);
         // The four channel vectors stored interleaved are sixteen whole

@@ -11,10 +11,10 @@
 // has no byte shuffle to look colours up with.
 void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &palette, CColor *out)
 {
-    alignas(16) uint8_t values[kRowValueBytes<16>];
-    alignas(16) uint8_t steps[kRowValueBytes<16>] = {};
+    CRowScratch<16> row;
+    const uint8_t *const values = row.values;
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<16>(StampRows(balls, stamps, py), values, steps);
+        RowValues(StampRows(balls, stamps, py), row);
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
             line[px] = palette[values[px]];

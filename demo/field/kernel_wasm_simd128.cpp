@@ -94,10 +94,10 @@ void RenderWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette 
 {
     const CPalettePlanes planes = SplitPalette(palette);
     const v128_t alpha = wasm_u8x16_splat(palette[0].a);
-    alignas(16) uint8_t values[kRowValueBytes<kChunk>];
-    alignas(16) uint8_t steps[kRowValueBytes<kChunk>] = {};
+    CRowScratch<kChunk> row;
+    const uint8_t *const values = row.values;
     for (int32_t py = 0; py < kFieldSize; ++py) {
-        RowValues<kChunk>(StampRows(balls, stamps, py), values, steps);
+        RowValues(StampRows(balls, stamps, py), row);
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

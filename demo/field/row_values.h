@@ -19,6 +19,13 @@
 template <int32_t kBytes>
 constexpr size_t kRowValueBytes = ((kFieldSize + kBytes - 1) / kBytes) * kBytes;
 
+// What RowValues writes a row into: the values, and the far steps, which are
+// all zeros between rows (they start so, and RowValues leaves them so).
+template <int32_t kBytes> struct CRowScratch {
+    alignas(kBytes) uint8_t values[kRowValueBytes<kBytes>];
+    alignas(kBytes) uint8_t steps[kRowValueBytes<kBytes>] = {};
+};
+
 // Generic vectors of kBytes bytes.
 template <int32_t kBytes> struct CRowVectors {
     typedef uint8_t CBytes __attribute__((vector_size(kBytes)));
@@ -110,18 +117,18 @@ template <typename CBytes, size_t... kLane>
 
 } // namespace row_lanes
 
-// The field values of the row the stamp rows describe, into values[0 ... 599]
-// (and scratch up to kRowValueBytes<kBytes>): the far sums, as the running
-// sum of their steps, then each near part added with saturation over its span,
-// right of the centre read forwards and left of it backwards. The steps go
-// into steps[0 ... kRowValueBytes<kBytes> - 1], which must be all zeros and
-// are left so: the running sum clears each vector as it reads it, a row
-// before the next row's steps land there. (Cleared just before those byte
-// additions, as a memset of the values, the pass measured 8 % slower.)
+// The field values of the row the stamp rows describe, into
+// scratch.values[0 ... 599] (and past it to the end): the far sums, as the
+// running sum of their steps, then each near part added with saturation over
+// its span, right of the centre read forwards and left of it backwards. The
+// running sum clears each vector of steps as it reads it, a row before the
+// next row's steps land there. (Cleared just before those byte additions, as
+// a memset of the values, the pass measured 8 % slower.)
 template <int32_t kBytes>
-[[gnu::always_inline]] inline void RowValues(const CStampRows &rows, uint8_t *values,
-                                             uint8_t *steps)
+[[gnu::always_inline]] inline void RowValues(const CStampRows &rows, CRowScratch<kBytes> &scratch)
 {
+    uint8_t *const values = scratch.values;
+    uint8_t *const steps = scratch.steps;
     using CBytes = typename CRowVectors<kBytes>::CBytes;
     static_assert(CFieldStamps::NearReadsFit(kBytes));
     constexpr auto kLanes = std::make_index_sequence<kBytes>();
