@@ -1,5 +1,5 @@
 // Drives the framework into SDL failures that the demo itself cannot reach.
-//   fatal_probe window      a window wider than SDL allows
+//   fatal_probe window      a window of two kinds at once
 //   fatal_probe texture-limit  prints the renderer's largest texture size,
 //                              "WIDTHxHEIGHT" (0x0 for none), and exits 0
 //   fatal_probe texture     a texture one pixel wider than the renderer allows
@@ -19,7 +19,12 @@ namespace {
 
 void Window()
 {
-    gScreen.Init("Fatal probe", 20000, 16);
+    // A utility window that is also a tooltip: every SDL 2 refuses the flags
+    // before it asks the display for anything, where the largest window it
+    // takes has changed between versions.
+    gSDL.Init(SDL_INIT_VIDEO);
+    gSDL.CreateWindow("Fatal probe", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                      SDL_WINDOW_UTILITY | SDL_WINDOW_TOOLTIP);
 }
 
 void TextureLimit()
