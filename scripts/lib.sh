@@ -389,8 +389,11 @@ unpack_root() {
 
 # in_root DIR COMMAND...: runs COMMAND as root in the root DIR, in
 # /root/glowpond, with a clean environment (no DISPLAY), in a mount namespace of
-# its own that holds /proc, /sys, /dev, a fresh /tmp, and apt's downloads kept
-# between runs; nothing stays mounted once it ends. Its status is COMMAND's.
+# its own that holds /proc, /sys, /dev, this machine's /tmp, and apt's
+# downloads kept between runs; nothing stays mounted once it ends. Its status
+# is COMMAND's. The shared /tmp shows each side the other's X displays (their
+# lock files and sockets), so that xvfb-run -a in the root never takes a
+# display number that a server outside it is using, or the other way round.
 in_root() {
     local dir=$1 archives
     shift
@@ -403,7 +406,7 @@ in_root() {
         mount -t proc proc "$dir/proc"
         mount --rbind /sys "$dir/sys"
         mount --rbind /dev "$dir/dev"
-        mount -t tmpfs tmpfs "$dir/tmp"
+        mount --bind /tmp "$dir/tmp"
         mount --bind "$archives" "$dir/var/cache/apt/archives"
         exec chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
