@@ -145,6 +145,11 @@ int CSDL::PollEvent(SDL_Event *event)
     return SDL_PollEvent(event);
 }
 
+int CSDL::PushEvent(SDL_Event *event)
+{
+    return SDL_PushEvent(event);
+}
+
 void CSDL::Delay(uint32_t ms)
 {
     SDL_Delay(ms);

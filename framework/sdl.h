@@ -32,6 +32,11 @@ public:
     void DestroyTexture(SDL_Texture *texture);
 
     int PollEvent(SDL_Event *event);
+    // Unchecked, for a caller that has its own answer to failure: 1 when the
+    // event was queued, 0 when an event filter dropped it, negative when SDL
+    // could not queue it (its event queue is full, or shut down). Any thread
+    // may call it.
+    int PushEvent(SDL_Event *event);
     void Delay(uint32_t ms);
     uint64_t GetPerformanceCounter();
     uint64_t GetPerformanceFrequency();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/install-deps.sh [GROUP...]: installs the Debian/Ubuntu packages that
-# the named groups need, with apt-get, as root or through sudo (without either
-# it names the packages and stops); does nothing when all of them are present.
+# the named groups need, with apt-get, as root or through sudo where sudo asks
+# for no password (sudo -n); otherwise it prints the apt-get command that would
+# install them and stops. Does nothing when all of them are present.
 #   demo   build and run the demo, also on a virtual display with a screenshot
 #          (the default; what scripts/demo.sh installs)
 #   test   the demo's, plus GoogleTest, Google Benchmark and valgrind

@@ -216,53 +216,135 @@ windows_deps_prefix() {
 }
 
 # source_version PACKAGE: the version of Debian's source package PACKAGE that
-# `debian_source` unpacks (the candidate of the sources apt knows).
+# `debian_source` unpacks (the newest that the source lists know).
 source_version() {
-    enable_source_packages
-    apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1
+    update_source_lists || return 1
+    source_apt apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1
 }
 
 # debian_source PACKAGE DEST: unpacks the newest version of Debian's source
 # package PACKAGE into DEST/PACKAGE-VERSION and prints that folder. apt checks
 # the package against the archive's signed lists, as it does for binaries.
 debian_source() {
-    local package=$1 dest=$2 version
-    version=$(source_version "$package")
-    [ -n "$version" ] || { echo "lib.sh: apt knows no source package '$package'" >&2; return 1; }
+    local package=$1 dest=$2 version attempt
     mkdir -p "$dest"
-    local upstream=${version#*:}
-    upstream=${upstream%-*}
-    if [ ! -d "$dest/$package-$upstream" ]; then
-        (cd "$dest" && apt-get source -qq "$package=$version" >/dev/null 2>&1) ||
-            { echo "lib.sh: apt-get source $package=$version failed" >&2; return 1; }
-    fi
-    echo "$dest/$package-$upstream"
+    # Lists fetched a while ago may name a version that the archive has since
+    # replaced: then they are fetched again, once.
+    for attempt in 1 2; do
+        [ "$attempt" -eq 1 ] || update_source_lists now || return 1
+        version=$(source_version "$package")
+        [ -n "$version" ] || { echo "lib.sh: apt knows no source package '$package'" >&2; return 1; }
+        local upstream=${version#*:}
+        upstream=${upstream%-*}
+        if [ -d "$dest/$package-$upstream" ] ||
+            (cd "$dest" && source_apt apt-get source -qq "$package=$version" >/dev/null 2>&1); then
+            echo "$dest/$package-$upstream"
+            return 0
+        fi
+    done
+    echo "lib.sh: apt-get source $package=$version failed" >&2
+    return 1
 }
 
-# enable_source_packages: makes sure apt can fetch Debian's source packages
-# (deb-src entries). Where there are none, it says what it adds, adds a
-# deb-src twin of each deb entry of Debian's own lists, and updates apt's lists.
-# It speaks on standard error: its callers' standard output is their answer.
-enable_source_packages() {
-    local list=/etc/apt/sources.list deb822=/etc/apt/sources.list.d/debian.sources
-    local added=/etc/apt/sources.list.d/glowpond-deb-src
-    if grep -Eqs '^(deb-src|Types:.*deb-src)' "$list" /etc/apt/sources.list.d/*; then
-        if [ -z "$(apt-cache showsrc dpkg 2>/dev/null)" ]; then
-            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+# Debian's source packages are looked up through an apt configuration of the
+# project's own, kept in the dependency cache (deps_prefix apt-sources): its
+# sources are deb-src twins of the deb entries of the system's Debian (or
+# Ubuntu) lists, its lists and cache are its own. /etc/apt and the system's
+# lists stay as they are, and no root is needed. apt verifies what it fetches
+# with the keys that those entries and /etc/apt name, as for the system's lists.
+
+# source_apt COMMAND [ARGS...]: runs apt-get or apt-cache (COMMAND) with that
+# configuration.
+source_apt() {
+    local command=$1
+    shift
+    "$command" -c "$(deps_prefix apt-sources)/apt.conf" "$@"
+}
+
+# update_source_lists [now]: writes that configuration, and fetches its lists
+# where there are none yet, where the system's sources have changed, where the
+# system's own lists are newer, or with `now`. Speaks on standard error only:
+# its callers' standard output is their answer.
+update_source_lists() {
+    local dir
+    dir=$(deps_prefix apt-sources)
+    case $dir in
+        *'"'* | *'\'*)
+            echo "lib.sh: apt cannot be configured in $dir (a quote or a backslash)" >&2
+            return 1
+            ;;
+    esac
+    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache/archives/partial"
+    (
+        flock 9
+        local status=0
+        write_source_configuration "$dir" || status=$?
+        [ "$status" -ne 1 ] || exit 1
+        local update=${1:-}
+        [ "$status" -eq 0 ] || update=1
+        compgen -G "$dir/lists/*_Sources*" >/dev/null || update=1
+        # apt dates each list as the archive does: a newer one of the system's
+        # means the archive has moved on since the source lists were fetched.
+        local system_list ours
+        for system_list in /var/lib/apt/lists/*_InRelease; do
+            ours=$dir/lists/${system_list##*/}
+            [ ! -e "$ours" ] || [ ! "$system_list" -nt "$ours" ] || update=1
+        done
+        [ -n "$update" ] || exit 0
+        echo "Fetching Debian's source package lists into $dir (/etc/apt is not changed)." >&2
+        local output
+        if ! output=$(source_apt apt-get update -qq 2>&1) ||
+            ! compgen -G "$dir/lists/*_Sources*" >/dev/null; then
+            echo "$output" >&2
+            echo "lib.sh: apt-get update of the source lists in $dir failed" >&2
+            exit 1
         fi
-        return 0
-    fi
-    if [ -f "$deb822" ]; then
-        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822." >&2
-        sed 's/^Types: deb$/Types: deb-src/' "$deb822" | run_as_root tee "$added.sources" >/dev/null
-    elif grep -qs '^deb ' "$list"; then
-        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list." >&2
-        sed -n 's/^deb /deb-src /p' "$list" | run_as_root tee "$added.list" >/dev/null
-    else
-        echo "lib.sh: no deb entry in $list or $deb822 to add deb-src entries for" >&2
+    ) 9>"$dir/lock"
+}
+
+# write_source_configuration DIR: writes DIR/apt.conf and the deb-src twins of
+# the system's deb entries. Returns 0 when nothing changed, 2 when something
+# did, and 1 (with a message) when the system has no deb entry to twin.
+write_source_configuration() {
+    local dir=$1 list=/etc/apt/sources.list changed=0
+    local system_sources=(/etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/ubuntu.sources)
+    local twins file readable=(/dev/null)
+    twins=$(mktemp -d)
+    for file in "${system_sources[@]}"; do
+        [ ! -r "$file" ] || readable+=("$file")
+    done
+    # deb822 stanzas that offer binary packages, as deb-src; one-line deb
+    # entries likewise.
+    awk '
+        function flush() { if (binary) printf "%s\n", stanza; stanza = ""; binary = 0 }
+        /^[ \t]*$/ { flush(); next }
+        /^Types:/ { for (i = 2; i <= NF; ++i) if ($i == "deb") binary = 1; $0 = "Types: deb-src" }
+        { stanza = stanza $0 "\n" }
+        END { flush() }' "${readable[@]}" >"$twins/system-src.sources"
+    sed -n 's/^deb\([[:space:]]\)/deb-src\1/p' "$list" 2>/dev/null >"$twins/sources.list" || true
+    if [ ! -s "$twins/system-src.sources" ] && [ ! -s "$twins/sources.list" ]; then
+        rm -rf "$twins"
+        echo "lib.sh: no deb entry in $list or ${system_sources[*]} to find source packages from" >&2
         return 1
     fi
-    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+    cat >"$twins/apt.conf" <<EOF
+// Glowpond's own apt configuration for Debian's source packages, written by
+// scripts/lib.sh (update_source_lists); the system's /etc/apt is not changed.
+Dir::Etc::SourceList "$dir/sources.list";
+Dir::Etc::SourceParts "$dir/sources.list.d";
+Dir::State::Lists "$dir/lists";
+Dir::Cache "$dir/cache";
+// The system's hooks for updates of its own lists have no business here.
+#clear APT::Update::Pre-Invoke;
+#clear APT::Update::Post-Invoke;
+#clear APT::Update::Post-Invoke-Success;
+EOF
+    local name
+    for name in apt.conf sources.list sources.list.d/system-src.sources; do
+        cmp -s "$twins/${name##*/}" "$dir/$name" || { mv "$twins/${name##*/}" "$dir/$name"; changed=2; }
+    done
+    rm -rf "$twins"
+    return "$changed"
 }
 
 # run_as_root COMMAND...: runs COMMAND as root, directly or through sudo.

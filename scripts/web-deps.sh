@@ -9,6 +9,9 @@
 #   header include/SDL_config_emscripten.h that SDL ships, no configure step;
 #   plus a short SDL2Config.cmake.
 #   GoogleTest from the sources that libgtest-dev installs in /usr/src.
+# apt fetches the source package through lib.sh's own apt configuration, kept
+# in the same cache (apt-sources/); /etc/apt is not changed, and no root is
+# needed.
 # install-deps.sh runs it for the web group, after the packages. Prints
 # nothing but what it builds; `web_prefixes` in lib.sh names the prefixes.
 set -euo pipefail
