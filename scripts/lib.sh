@@ -457,11 +457,15 @@ debian_root() {
     echo "$tarball"
 }
 
-# unpack_root TARBALL DIR: DIR anew as the root that TARBALL holds, with a
-# fresh clone of this repository's HEAD as /root/glowpond: a new machine of
-# that release with the code checked out, as a newcomer has it.
-unpack_root() {
-    local tarball=$1 dir=$2
+# fresh_root RELEASE DIR: DIR anew as a root of Debian RELEASE (debian_root,
+# after installing mmdebstrap), with a fresh clone of this repository's HEAD as
+# /root/glowpond: a new machine of that release with the code checked out, as
+# a newcomer has it. Needs root.
+fresh_root() {
+    local release=$1 dir=$2 tarball
+    [ "$(id -u)" -eq 0 ] || fail "makes and enters a root with chroot: run it as root"
+    install_packages roots
+    tarball=$(debian_root "$release") || fail "making the Debian $release root"
     rm -rf "$dir"
     mkdir -p "$dir"
     tar -xf "$tarball" -C "$dir"
@@ -495,7 +499,7 @@ in_root() {
             /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$@"
 }
 
-# newcomer_in_root DIR: in the root DIR (unpack_root), what the README's quick
+# newcomer_in_root DIR: in the root DIR (fresh_root), what the README's quick
 # start has a newcomer run on a machine without a display:
 # GLOWPOND_HEADLESS=1 scripts/demo.sh, which must end with status 0 and leave a
 # frame summary and a 600x600 screenshot, then scripts/test.sh, every test.

@@ -22,12 +22,9 @@ show_help_if_asked "$@"
 
 deb=${1:-}
 [ -z "$deb" ] || [ -f "$deb" ] || fail "no .deb at $deb: run scripts/package.sh first"
-[ "$(id -u)" -eq 0 ] || fail "makes and enters a root with chroot: run it as root"
 started=$SECONDS
-install_packages roots
 dir=build/roots/debian-trixie
-tarball=$(debian_root trixie) || fail "making the Debian 13 root"
-unpack_root "$tarball" "$dir"
+fresh_root trixie "$dir"
 
 newcomer_in_root "$dir"
 in_root "$dir" scripts/test-compilers.sh g++-13 clang++-19 || fail "scripts/test-compilers.sh in $dir (above)"

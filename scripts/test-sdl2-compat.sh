@@ -15,12 +15,9 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-[ "$(id -u)" -eq 0 ] || fail "makes and enters a root with chroot: run it as root"
 started=$SECONDS
-install_packages roots
 dir=build/roots/debian-forky
-tarball=$(debian_root forky) || fail "making the forky root"
-unpack_root "$tarball" "$dir"
+fresh_root forky "$dir"
 
 newcomer_in_root "$dir"
 sdl=$(in_root "$dir" dpkg-query -W -f='${source:Package} ${Version}' libsdl2-dev)
