@@ -18,7 +18,7 @@ BOOL WINAPI QuitOnConsoleEvent(DWORD event)
 {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    if (gSDL.PushEvent(&quit) < 0)
+    if (gSDL.PushEvent(&quit) != 1)
         return FALSE;
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
         return TRUE;

@@ -33,9 +33,10 @@ public:
 
     int PollEvent(SDL_Event *event);
     // Unchecked, for a caller that has its own answer to failure: 1 when the
-    // event was queued, 0 when an event filter dropped it, negative when SDL
-    // could not queue it (its event queue is full, or shut down). Any thread
-    // may call it.
+    // event was queued, anything else when it was not (0 when an event filter
+    // dropped it, or SDL 3 under sdl2-compat could not queue it; negative when
+    // SDL 2 could not: its event queue full, or shut down). Any thread may
+    // call it.
     int PushEvent(SDL_Event *event);
     void Delay(uint32_t ms);
     uint64_t GetPerformanceCounter();
