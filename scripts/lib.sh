@@ -36,11 +36,14 @@ build_targets() {
 # virtual display starts here. As xvfb-run starts it, the server resets when its
 # last client leaves, and refuses connections meanwhile: the tests hold a
 # connection of their own, and the scripts connect while glowpond is connected
-# (example.sh, which cannot, adds -noreset).
+# (example.sh, which cannot, adds -noreset). It takes the first free display
+# number from GLOWPOND_DISPLAY_BASE (default 99, xvfb-run's own): scripts that
+# run side by side each take numbers of their own, so that two of them never
+# reach for the same free number at once.
 on_virtual_display() {
     local screen=$1
     shift
-    xvfb-run -a -s "-screen 0 $screen" "$@"
+    xvfb-run -a -n "${GLOWPOND_DISPLAY_BASE:-99}" -s "-screen 0 $screen" "$@"
 }
 
 # prepare GROUP BUILD_DIR BUILD_TYPE SCREEN [ARGS...]: the opening of every
@@ -474,7 +477,8 @@ fresh_root() {
 }
 
 # in_root DIR COMMAND...: runs COMMAND as root in the root DIR, in
-# /root/glowpond, with a clean environment (no DISPLAY), in a mount namespace of
+# /root/glowpond, with a clean environment (no DISPLAY; GLOWPOND_DISPLAY_BASE is
+# kept), in a mount namespace of
 # its own that holds /proc, /sys, /dev, this machine's /tmp, and apt's
 # downloads kept between runs; nothing stays mounted once it ends. Its status
 # is COMMAND's. The shared /tmp shows each side the other's X displays (their
@@ -495,6 +499,7 @@ in_root() {
         mount --bind /tmp "$dir/tmp"
         mount --bind "$archives" "$dir/var/cache/apt/archives"
         exec chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+            GLOWPOND_DISPLAY_BASE="${GLOWPOND_DISPLAY_BASE:-99}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$@"
 }

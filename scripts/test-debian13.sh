@@ -23,6 +23,8 @@ show_help_if_asked "$@"
 deb=${1:-}
 [ -z "$deb" ] || [ -f "$deb" ] || fail "no .deb at $deb: run scripts/package.sh first"
 started=$SECONDS
+# Display numbers of its own, so that it can run beside the other scripts.
+export GLOWPOND_DISPLAY_BASE=${GLOWPOND_DISPLAY_BASE:-300}
 dir=build/roots/debian-trixie
 fresh_root trixie "$dir"
 

@@ -16,6 +16,8 @@ source scripts/lib.sh
 show_help_if_asked "$@"
 
 started=$SECONDS
+# Display numbers of its own, so that it can run beside the other scripts.
+export GLOWPOND_DISPLAY_BASE=${GLOWPOND_DISPLAY_BASE:-500}
 dir=build/roots/debian-forky
 fresh_root forky "$dir"
 
