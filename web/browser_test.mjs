@@ -432,8 +432,8 @@ async function checkWithoutWebGL(page, address, report) {
   await page.evaluate(`new Promise((resolve) => { let left = 10;
     const tick = () => (--left > 0 ? requestAnimationFrame(tick) : resolve(true)); requestAnimationFrame(tick); })`);
   shown = await page.evaluate(kShown);
-  if (shown.frames !== 0)
-    fail(`without WebGL, the page counts ${shown.frames} frames, not 0`);
+  if (shown.frames !== 0 || shown.printed !== 0)
+    fail(`without WebGL, the page shows ${shown.frames} frames and has counted ${shown.printed}, not 0`);
   const hidden = await page.evaluate(`["latest", "median"].filter((id) =>
     document.getElementById(id).checkVisibility?.() ?? document.getElementById(id).offsetParent !== null)`);
   if (hidden.length > 0)
