@@ -27,8 +27,8 @@
 // Every wait is for a condition, with a deadline. Exits 0 when all holds in
 // every engine; otherwise says what failed in which, and exits 1.
 // GLOWPOND_WEB_SECONDS=N: N seconds more in each engine on the isolated page,
-// then the median the page shows (of its latest 1,001 lines) and the
-// performance.now() step. GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in
+// then the median the page shows (of its latest 1,001 lines).
+// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in
 // each engine, running and with WebGL off, as DIR/ENGINE.png and
 // DIR/ENGINE-no-webgl.png.
 
@@ -397,21 +397,22 @@ async function checkRunning(page, address, isolated, report) {
                 kSecondsPerStep, () => `the ${what} page showed ${shown.frames - printed} of ${kFramesAfter} more frames`);
   report(`${what}: the canvas shows ${match}, pixel for pixel; ${shown.frames} frames shown, ` +
          `${page.console ? `${page.console.lines.length} "%f" lines in the console` : "console unread"}, ` +
-         `median ${shown.median}`);
+         `median ${shown.median}, performance.now() steps by ${await page.evaluate(kClockStep)} µs`);
 }
 
-// GLOWPOND_WEB_SECONDS: the page's median after that long, and the step of
-// the page's clock, the least difference between two performance.now() readings.
+// The step of the page's clock, which the printed times move in: the least
+// difference between two performance.now() readings, in µs.
+const kClockStep = `(() => { let least = Infinity, last = performance.now();
+  for (let i = 0; i < 1e6; ++i) { const now = performance.now();
+    if (now !== last) { least = Math.min(least, now - last); last = now; } }
+  return (least * 1000).toFixed(1); })()`;
+
+// GLOWPOND_WEB_SECONDS: the page's median after that long.
 async function measure(page, seconds, report) {
   const until = Date.now() + seconds * 1000;
   await waitFor(() => Date.now() >= until, seconds + kSecondsPerStep, () => "the clock");
   const shown = await page.evaluate(kShown);
-  const step = await page.evaluate(`(() => { let least = Infinity, last = performance.now();
-    for (let i = 0; i < 1e6; ++i) { const now = performance.now();
-      if (now !== last) { least = Math.min(least, now - last); last = now; } }
-    return least; })()`);
-  report(`after ${seconds} s more: ${shown.frames} frames, the page's median ${shown.median}, ` +
-         `performance.now() steps by ${(step * 1000).toFixed(1)} µs`);
+  report(`after ${seconds} s more: ${shown.frames} frames, the page's median ${shown.median}`);
 }
 
 // The page in `page`, which has no WebGL: the error line and the sentence,
