@@ -14,23 +14,21 @@
 // - the page shows the field path, and frame lines that keep coming; every
 //   console line is a frame time as "%f\n" prints it, and nothing else reaches
 //   the console or goes wrong in the page (WebKit's console cannot be read
-//   here: see scripts/test-web.sh);
+//   here: see openWebKit);
 // - the canvas, read back, shows exactly one of the frames the demo makes for
 //   its balls, as the same build's expected_frame computes them under Node.js
 //   from the seeds the page's clock can have given srand(time(nullptr));
 // - the page is cross-origin isolated exactly where the headers were sent.
 // Then it opens the page in the engine with WebGL off, as some browsers are
-// (Chromium --disable-webgl, Firefox's webgl.disabled, WebKit's WebGL
-// setting off),
-// and checks that the page shows the program's "Error in ..." line and the
-// sentence about WebGL, counts no frame, and still answers.
+// (Chromium --disable-webgl, Firefox's webgl.disabled, WebKit's WebGL setting
+// off), and checks that the page shows the program's "Error in ..." line and
+// the sentence about WebGL, counts no frame, and still answers.
 // Every wait is for a condition, with a deadline. Exits 0 when all holds in
 // every engine; otherwise says what failed in which, and exits 1.
 // GLOWPOND_WEB_SECONDS=N: N seconds more in each engine on the isolated page,
 // then the median the page shows (of its latest 1,001 lines).
-// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in
-// each engine, running and with WebGL off, as DIR/ENGINE.png and
-// DIR/ENGINE-no-webgl.png.
+// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running and
+// with WebGL off, as DIR/ENGINE.png and DIR/ENGINE-no-webgl.png.
 
 import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
