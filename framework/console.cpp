@@ -2,18 +2,24 @@
 
 #ifdef _WIN32
 
-#include <SDL.h>
+#include "framework/sdl.h"
+
 #include <windows.h>
 
 namespace {
 
-// The console calls this on a thread of its own; SDL_PushEvent may be called
-// from any thread.
+// The console calls this on a thread of its own, from which SDL events may be
+// pushed. A quit that SDL cannot queue (its queue full, or already shut down
+// as the program ends) is left to Windows' own handler, which ends the process
+// as it would without this one. The facade's failure is not used here: it
+// would end the process from this thread, while the main thread may be ending
+// it too.
 BOOL WINAPI QuitOnConsoleEvent(DWORD event)
 {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    if (gSDL.PushEvent(&quit) != 1)
+        return FALSE;
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
         return TRUE;
     // Closing the console (or logging off, or shutting down) ends the process

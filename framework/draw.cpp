@@ -42,8 +42,7 @@ void StoreSlopedRun(CColor *pixels, ptrdiff_t index, ptrdiff_t count, ptrdiff_t 
                     ptrdiff_t minorStride, Err err, Err raise, Err lower, CColor color)
 {
     // Two pixels a turn: GCC 12 makes a faster loop of that than of one pixel a
-    // turn (by a fifth or more on draw_bench's lines of 600 pixels, measured on
-    // this project's machine). The last pixel needs no step.
+    // turn on draw_bench's lines of 600 pixels. The last pixel needs no step.
     const auto plotAndStep = [&] {
         err += raise;
         pixels[index] = color;

@@ -33,19 +33,27 @@ void CSDL::Fail(const char *where)
 
 void CSDL::Init(uint32_t flags)
 {
-    if (SDL_Init(flags) != 0)
-        Fail("CSDL::Init");
-    if ((flags & (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) != 0)
-        QuitOnConsoleStops();
     // A window nobody can see would run, and print frame times, until killed:
     // that is a failure, not a run. SDL_GetHint also reads SDL_VIDEODRIVER from
     // the environment.
     const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if ((flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0') &&
-        ShowsNothing(SDL_GetCurrentVideoDriver())) {
-        SDL_SetError("No display found: neither DISPLAY nor WAYLAND_DISPLAY names one that "
-                     "accepts a connection. Run the program in a desktop session, or under "
-                     "xvfb-run for a virtual display.");
+    const bool findsItsDisplay =
+        (flags & SDL_INIT_VIDEO) != 0 && (asked == nullptr || *asked == '\0');
+    const char *noDisplay = "No display found: neither DISPLAY nor WAYLAND_DISPLAY names one that "
+                            "accepts a connection. Run the program in a desktop session, or under "
+                            "xvfb-run for a virtual display.";
+    if (SDL_Init(flags) != 0) {
+        // SDL 2 over SDL 3 (sdl2-compat) falls back to no driver: where
+        // everything but the video starts, the video found no display.
+        if (findsItsDisplay && SDL_Init(flags & ~SDL_INIT_VIDEO) == 0)
+            SDL_SetError("%s", noDisplay);
+        Fail("CSDL::Init");
+    }
+    if ((flags & (SDL_INIT_VIDEO | SDL_INIT_EVENTS)) != 0)
+        QuitOnConsoleStops();
+    // SDL 2 itself falls back to a driver that shows nothing.
+    if (findsItsDisplay && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_SetError("%s", noDisplay);
         Fail("CSDL::Init");
     }
 }
@@ -135,6 +143,11 @@ void CSDL::DestroyTexture(SDL_Texture *texture)
 int CSDL::PollEvent(SDL_Event *event)
 {
     return SDL_PollEvent(event);
+}
+
+int CSDL::PushEvent(SDL_Event *event)
+{
+    return SDL_PushEvent(event);
 }
 
 void CSDL::Delay(uint32_t ms)

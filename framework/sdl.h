@@ -32,6 +32,12 @@ public:
     void DestroyTexture(SDL_Texture *texture);
 
     int PollEvent(SDL_Event *event);
+    // Unchecked, for a caller that has its own answer to failure: 1 when the
+    // event was queued, anything else when it was not (0 when an event filter
+    // dropped it, or SDL 3 under sdl2-compat could not queue it; negative when
+    // SDL 2 could not: its event queue full, or shut down). Any thread may
+    // call it.
+    int PushEvent(SDL_Event *event);
     void Delay(uint32_t ms);
     uint64_t GetPerformanceCounter();
     uint64_t GetPerformanceFrequency();

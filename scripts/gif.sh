@@ -2,14 +2,15 @@
 # scripts/gif.sh [OUT.gif] [FRAMES]: runs glowpond on a virtual display, takes
 # FRAMES (default 25) screenshots of its window, one after another (about eight
 # a second), and makes them a looping GIF at half size, OUT.gif (default
-# docs/glowpond.gif), that plays at the speed it was captured.
+# build/pictures/glowpond.gif; give docs/glowpond.gif to renew the front
+# page's), that plays at the speed it was captured.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-gif=${1:-docs/glowpond.gif}
+gif=${1:-build/pictures/glowpond.gif}
 count=${2:-25}
 build=${GLOWPOND_BUILD:-build/release}
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # scripts/install-deps.sh [GROUP...]: installs the Debian/Ubuntu packages that
-# the named groups need, with apt-get, as root or through sudo (without either
-# it names the packages and stops); does nothing when all of them are present.
+# the named groups need, with apt-get, as root or through sudo where sudo asks
+# for no password (sudo -n); otherwise it prints the apt-get command that would
+# install them and stops. Does nothing when all of them are present.
 #   demo   build and run the demo, also on a virtual display with a screenshot
 #          (the default; what scripts/demo.sh installs)
 #   test   the demo's, plus GoogleTest, Google Benchmark and valgrind
 #          (scripts/test.sh, bench.sh, memcheck.sh)
 #   plot   the demo's, plus gnuplot (scripts/plot.sh)
 #   clang  the Clang compiler, which CI builds with too
+#   g++-N, clang++-N  that version of GCC or Clang (scripts/test-compilers.sh)
 #   simde  SIMDe, the header-only library that emulates the AVX-512 kernel's
 #          instructions (scripts/test-avx512-emulated.sh)
 #   aarch64  the aarch64 cross compiler, qemu's user-mode emulation and the
@@ -29,6 +31,8 @@
 #          packages that drive the browsers, into prefixes kept between runs
 #          (scripts/web-deps.sh)
 #   lint   clang-format 14, Node.js and git (scripts/lint.sh)
+#   roots  mmdebstrap and ImageMagick, which make and check roots of other
+#          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -49,6 +53,8 @@ for group in "${@:-demo}"; do
         test) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev valgrind) ;;
         plot) packages+=("${demo[@]}" gnuplot-nox) ;;
         clang) packages+=(clang) ;;
+        g++-[0-9]*) packages+=("$group") ;;
+        clang++-[0-9]*) packages+=("clang-${group#clang++-}") ;;
         simde) packages+=(libsimde-dev) ;;
         # libgl1-mesa-dri:arm64 lets the emulated SDL render.
         aarch64) packages+=(cmake make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
@@ -70,7 +76,8 @@ for group in "${@:-demo}"; do
              web=1 ;;
         # Debian 12's clang-format, which the tree's format is checked with.
         lint) packages+=(clang-format-14 nodejs git) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, simde, aarch64, windows, package, web, lint)" >&2; exit 2 ;;
+        roots) packages+=(mmdebstrap imagemagick) ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots)" >&2; exit 2 ;;
     esac
 done
 

@@ -36,11 +36,14 @@ build_targets() {
 # virtual display starts here. As xvfb-run starts it, the server resets when its
 # last client leaves, and refuses connections meanwhile: the tests hold a
 # connection of their own, and the scripts connect while glowpond is connected
-# (example.sh, which cannot, adds -noreset).
+# (example.sh, which cannot, adds -noreset). It takes the first free display
+# number from GLOWPOND_DISPLAY_BASE (default 99, xvfb-run's own): scripts that
+# run side by side each take numbers of their own, so that two of them never
+# reach for the same free number at once.
 on_virtual_display() {
     local screen=$1
     shift
-    xvfb-run -a -s "-screen 0 $screen" "$@"
+    xvfb-run -a -n "${GLOWPOND_DISPLAY_BASE:-99}" -s "-screen 0 $screen" "$@"
 }
 
 # prepare GROUP BUILD_DIR BUILD_TYPE SCREEN [ARGS...]: the opening of every
@@ -216,53 +219,135 @@ windows_deps_prefix() {
 }
 
 # source_version PACKAGE: the version of Debian's source package PACKAGE that
-# `debian_source` unpacks (the candidate of the sources apt knows).
+# `debian_source` unpacks (the newest that the source lists know).
 source_version() {
-    enable_source_packages
-    apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1
+    update_source_lists || return 1
+    source_apt apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1
 }
 
 # debian_source PACKAGE DEST: unpacks the newest version of Debian's source
 # package PACKAGE into DEST/PACKAGE-VERSION and prints that folder. apt checks
 # the package against the archive's signed lists, as it does for binaries.
 debian_source() {
-    local package=$1 dest=$2 version
-    version=$(source_version "$package")
-    [ -n "$version" ] || { echo "lib.sh: apt knows no source package '$package'" >&2; return 1; }
+    local package=$1 dest=$2 version attempt
     mkdir -p "$dest"
-    local upstream=${version#*:}
-    upstream=${upstream%-*}
-    if [ ! -d "$dest/$package-$upstream" ]; then
-        (cd "$dest" && apt-get source -qq "$package=$version" >/dev/null 2>&1) ||
-            { echo "lib.sh: apt-get source $package=$version failed" >&2; return 1; }
-    fi
-    echo "$dest/$package-$upstream"
+    # Lists fetched a while ago may name a version that the archive has since
+    # replaced: then they are fetched again, once.
+    for attempt in 1 2; do
+        [ "$attempt" -eq 1 ] || update_source_lists now || return 1
+        version=$(source_version "$package")
+        [ -n "$version" ] || { echo "lib.sh: apt knows no source package '$package'" >&2; return 1; }
+        local upstream=${version#*:}
+        upstream=${upstream%-*}
+        if [ -d "$dest/$package-$upstream" ] ||
+            (cd "$dest" && source_apt apt-get source -qq "$package=$version" >/dev/null 2>&1); then
+            echo "$dest/$package-$upstream"
+            return 0
+        fi
+    done
+    echo "lib.sh: apt-get source $package=$version failed" >&2
+    return 1
 }
 
-# enable_source_packages: makes sure apt can fetch Debian's source packages
-# (deb-src entries). Where there are none, it says what it adds, adds a
-# deb-src twin of each deb entry of Debian's own lists, and updates apt's lists.
-# It speaks on standard error: its callers' standard output is their answer.
-enable_source_packages() {
-    local list=/etc/apt/sources.list deb822=/etc/apt/sources.list.d/debian.sources
-    local added=/etc/apt/sources.list.d/glowpond-deb-src
-    if grep -Eqs '^(deb-src|Types:.*deb-src)' "$list" /etc/apt/sources.list.d/*; then
-        if [ -z "$(apt-cache showsrc dpkg 2>/dev/null)" ]; then
-            run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+# Debian's source packages are looked up through an apt configuration of the
+# project's own, kept in the dependency cache (deps_prefix apt-sources): its
+# sources are deb-src twins of the deb entries of the system's Debian (or
+# Ubuntu) lists, its lists and cache are its own. /etc/apt and the system's
+# lists stay as they are, and no root is needed. apt verifies what it fetches
+# with the keys that those entries and /etc/apt name, as for the system's lists.
+
+# source_apt COMMAND [ARGS...]: runs apt-get or apt-cache (COMMAND) with that
+# configuration.
+source_apt() {
+    local command=$1
+    shift
+    "$command" -c "$(deps_prefix apt-sources)/apt.conf" "$@"
+}
+
+# update_source_lists [now]: writes that configuration, and fetches its lists
+# where there are none yet, where the system's sources have changed, where the
+# system's own lists are newer, or with `now`. Speaks on standard error only:
+# its callers' standard output is their answer.
+update_source_lists() {
+    local dir
+    dir=$(deps_prefix apt-sources)
+    case $dir in
+        *'"'* | *'\'*)
+            echo "lib.sh: apt cannot be configured in $dir (a quote or a backslash)" >&2
+            return 1
+            ;;
+    esac
+    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache/archives/partial"
+    (
+        flock 9
+        local status=0
+        write_source_configuration "$dir" || status=$?
+        [ "$status" -ne 1 ] || exit 1
+        local update=${1:-}
+        [ "$status" -eq 0 ] || update=1
+        compgen -G "$dir/lists/*_Sources*" >/dev/null || update=1
+        # apt dates each list as the archive does: a newer one of the system's
+        # means the archive has moved on since the source lists were fetched.
+        local system_list ours
+        for system_list in /var/lib/apt/lists/*_InRelease; do
+            ours=$dir/lists/${system_list##*/}
+            [ ! -e "$ours" ] || [ ! "$system_list" -nt "$ours" ] || update=1
+        done
+        [ -n "$update" ] || exit 0
+        echo "Fetching Debian's source package lists into $dir (/etc/apt is not changed)." >&2
+        local output
+        if ! output=$(source_apt apt-get update -qq 2>&1) ||
+            ! compgen -G "$dir/lists/*_Sources*" >/dev/null; then
+            echo "$output" >&2
+            echo "lib.sh: apt-get update of the source lists in $dir failed" >&2
+            exit 1
         fi
-        return 0
-    fi
-    if [ -f "$deb822" ]; then
-        echo "Adding $added.sources: Debian's source packages (deb-src) from the sources of $deb822." >&2
-        sed 's/^Types: deb$/Types: deb-src/' "$deb822" | run_as_root tee "$added.sources" >/dev/null
-    elif grep -qs '^deb ' "$list"; then
-        echo "Adding $added.list: Debian's source packages (deb-src) from the sources of $list." >&2
-        sed -n 's/^deb /deb-src /p' "$list" | run_as_root tee "$added.list" >/dev/null
-    else
-        echo "lib.sh: no deb entry in $list or $deb822 to add deb-src entries for" >&2
+    ) 9>"$dir/lock"
+}
+
+# write_source_configuration DIR: writes DIR/apt.conf and the deb-src twins of
+# the system's deb entries. Returns 0 when nothing changed, 2 when something
+# did, and 1 (with a message) when the system has no deb entry to twin.
+write_source_configuration() {
+    local dir=$1 list=/etc/apt/sources.list changed=0
+    local system_sources=(/etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/ubuntu.sources)
+    local twins file readable=(/dev/null)
+    twins=$(mktemp -d)
+    for file in "${system_sources[@]}"; do
+        [ ! -r "$file" ] || readable+=("$file")
+    done
+    # deb822 stanzas that offer binary packages, as deb-src; one-line deb
+    # entries likewise.
+    awk '
+        function flush() { if (binary) printf "%s\n", stanza; stanza = ""; binary = 0 }
+        /^[ \t]*$/ { flush(); next }
+        /^Types:/ { for (i = 2; i <= NF; ++i) if ($i == "deb") binary = 1; $0 = "Types: deb-src" }
+        { stanza = stanza $0 "\n" }
+        END { flush() }' "${readable[@]}" >"$twins/system-src.sources"
+    sed -n 's/^deb\([[:space:]]\)/deb-src\1/p' "$list" 2>/dev/null >"$twins/sources.list" || true
+    if [ ! -s "$twins/system-src.sources" ] && [ ! -s "$twins/sources.list" ]; then
+        rm -rf "$twins"
+        echo "lib.sh: no deb entry in $list or ${system_sources[*]} to find source packages from" >&2
         return 1
     fi
-    run_as_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+    cat >"$twins/apt.conf" <<EOF
+// Glowpond's own apt configuration for Debian's source packages, written by
+// scripts/lib.sh (update_source_lists); the system's /etc/apt is not changed.
+Dir::Etc::SourceList "$dir/sources.list";
+Dir::Etc::SourceParts "$dir/sources.list.d";
+Dir::State::Lists "$dir/lists";
+Dir::Cache "$dir/cache";
+// The system's hooks for updates of its own lists have no business here.
+#clear APT::Update::Pre-Invoke;
+#clear APT::Update::Post-Invoke;
+#clear APT::Update::Post-Invoke-Success;
+EOF
+    local name
+    for name in apt.conf sources.list sources.list.d/system-src.sources; do
+        cmp -s "$twins/${name##*/}" "$dir/$name" || { mv "$twins/${name##*/}" "$dir/$name"; changed=2; }
+    done
+    rm -rf "$twins"
+    return "$changed"
 }
 
 # run_as_root COMMAND...: runs COMMAND as root, directly or through sudo.
@@ -275,6 +360,12 @@ run_as_root() {
         echo "lib.sh: needs root or sudo to run: $*" >&2
         return 1
     fi
+}
+
+# project_version: the version that CMakeLists.txt's project() gives, the one
+# every package and document shows.
+project_version() {
+    sed -n 's/^project(Glowpond VERSION \([^ )]*\).*/\1/p' CMakeLists.txt
 }
 
 # package_version PACKAGE: the installed version of Debian package PACKAGE.
@@ -333,4 +424,107 @@ configure_web() {
 web_folder() {
     rm -rf "$2"
     cmake --install "$1" --component web --prefix "$2" >/dev/null
+}
+
+# debian_mirror: the Debian archive that this machine's apt installs from (the
+# first deb entry of Debian's own lists, deb822 or one-line), so that a root of
+# another release comes from the same place.
+debian_mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs: *\([^ ]*\/debian\)\/*$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null |
+        head -n 1)
+    [ -n "$uri" ] || uri=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\/debian\)\/* .*/\2/p' \
+        /etc/apt/sources.list 2>/dev/null | head -n 1)
+    [ -n "$uri" ] || { echo "lib.sh: no Debian archive among apt's sources" >&2; return 1; }
+    echo "$uri"
+}
+
+# debian_root RELEASE: prints the tarball of a minimal Debian RELEASE (trixie,
+# forky: the minbase variant, with git and ca-certificates), made by mmdebstrap
+# from Debian's packages and checked against Debian's keys, as apt checks
+# them. Kept between runs under the name of the release and the month, so that
+# a later month makes it anew from that month's packages. Stable releases get
+# their updates and security suites too.
+debian_root() {
+    local release=$1 tarball mirror
+    tarball=$(deps_prefix "roots/debian-$release-$(date -u +%Y-%m).tar")
+    [ ! -f "$tarball" ] || { echo "$tarball"; return 0; }
+    mirror=$(debian_mirror) || return 1
+    local suites=("deb $mirror $release main") options=()
+    if [ "$release" = forky ] || [ "$release" = sid ]; then
+        # The archive's lists of a release in the making are signed for a week
+        # at a time; a mirror that holds them longer serves them past that date.
+        # Their signatures are still checked, in the root too.
+        options=(--aptopt='Acquire::Check-Valid-Until "false"')
+    else
+        suites+=("deb $mirror $release-updates main" "deb ${mirror%/debian}/debian-security $release-security main")
+    fi
+    mkdir -p "$(dirname "$tarball")"
+    echo "Making a Debian $release root from $mirror (once a month): $tarball" >&2
+    mmdebstrap --quiet --variant=minbase --include=git,ca-certificates --format=tar "${options[@]}" \
+        "$release" "$tarball.part" "${suites[@]}" >&2 ||
+        { rm -f "$tarball.part"; echo "lib.sh: mmdebstrap could not make the $release root" >&2; return 1; }
+    mv "$tarball.part" "$tarball"
+    echo "$tarball"
+}
+
+# fresh_root RELEASE DIR: DIR anew as a root of Debian RELEASE (debian_root,
+# after installing mmdebstrap), with a fresh clone of this repository's HEAD as
+# /root/glowpond: a new machine of that release with the code checked out, as
+# a newcomer has it. Needs root.
+fresh_root() {
+    local release=$1 dir=$2 tarball
+    [ "$(id -u)" -eq 0 ] || fail "makes and enters a root with chroot: run it as root"
+    install_packages roots
+    tarball=$(debian_root "$release") || fail "making the Debian $release root"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    tar -xf "$tarball" -C "$dir"
+    git clone --quiet --no-hardlinks . "$dir/root/glowpond"
+    git -C "$dir/root/glowpond" checkout --quiet --detach "$(git rev-parse HEAD)"
+}
+
+# in_root DIR COMMAND...: runs COMMAND as root in the root DIR, in
+# /root/glowpond, with a clean environment (no DISPLAY; GLOWPOND_DISPLAY_BASE is
+# kept), in a mount namespace of
+# its own that holds /proc, /sys, /dev, this machine's /tmp, and apt's
+# downloads kept between runs; nothing stays mounted once it ends. Its status
+# is COMMAND's. The shared /tmp shows each side the other's X displays (their
+# lock files and sockets), so that xvfb-run -a in the root never takes a
+# display number that a server outside it is using, or the other way round.
+in_root() {
+    local dir=$1 archives
+    shift
+    archives=$(deps_prefix "roots/apt-archives-$(basename "$dir")")
+    mkdir -p "$archives/partial"
+    cp /etc/resolv.conf "$dir/etc/resolv.conf"
+    unshare --mount --propagation private bash -euc '
+        dir=$1 archives=$2
+        shift 2
+        mount -t proc proc "$dir/proc"
+        mount --rbind /sys "$dir/sys"
+        mount --rbind /dev "$dir/dev"
+        mount --bind /tmp "$dir/tmp"
+        mount --bind "$archives" "$dir/var/cache/apt/archives"
+        exec chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+            GLOWPOND_DISPLAY_BASE="${GLOWPOND_DISPLAY_BASE:-99}" \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$@"
+}
+
+# newcomer_in_root DIR: in the root DIR (fresh_root), what the README's quick
+# start has a newcomer run on a machine without a display:
+# GLOWPOND_HEADLESS=1 scripts/demo.sh, which must end with status 0 and leave a
+# frame summary and a 600x600 screenshot, then scripts/test.sh, every test.
+newcomer_in_root() {
+    local dir=$1 output started=$SECONDS
+    output=$(in_root "$dir" env GLOWPOND_HEADLESS=1 scripts/demo.sh 2>&1) ||
+        fail "scripts/demo.sh in $dir ended with a failure:"$'\n'"$output"
+    printf '%s\n' "$output"
+    grep -qE '^frames [1-9][0-9]*, median [0-9.]+ ms' <<<"$output" ||
+        fail "scripts/demo.sh in $dir printed no frame summary"
+    [ "$(identify -format %wx%h "$dir/root/glowpond/build/release/screenshot.png" 2>/dev/null)" = 600x600 ] ||
+        fail "scripts/demo.sh in $dir left no 600x600 screenshot"
+    in_root "$dir" scripts/test.sh || fail "scripts/test.sh in $dir (above)"
+    echo "$(basename "$0"): scripts/demo.sh and scripts/test.sh passed in $dir in $((SECONDS - started)) s"
 }

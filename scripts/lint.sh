@@ -42,7 +42,7 @@ mapfile -t documents < <(files '*.md')
 node scripts/check-links.mjs "${documents[@]}" || failed+=(links)
 
 # --- changelog --------------------------------------------------------------------
-version=$(sed -n 's/^project(Glowpond VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 release=$(sed -n 's/^ *set(GLOWPOND_RELEASE_DATE "\(.*\)")/\1/p' CMakeLists.txt cmake/*.cmake | head -n 1)
 newest=$(grep -n -m 1 '^## ' CHANGELOG.md || true)
 if [ -z "$version" ] || [ -z "$release" ]; then

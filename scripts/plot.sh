@@ -2,7 +2,8 @@
 # scripts/plot.sh [--display] SECONDS [OUT.png]: runs glowpond for SECONDS on a
 # virtual display (with --display: on the current one, $DISPLAY), closes it the
 # way a window manager would and turns its frame times into OUT.png (default
-# docs/frame-times.png): time per frame and a histogram, median and 99th
+# build/pictures/frame-times.png; give docs/frame-times.png to renew the
+# documents' picture): time per frame and a histogram, median and 99th
 # percentile marked. Prints a one-line summary.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
@@ -18,7 +19,7 @@ if [ "${1:-}" = "--display" ]; then
 fi
 [ $# -ge 1 ] || { echo "usage: plot.sh [--display] SECONDS [OUT.png]" >&2; exit 2; }
 seconds=$1
-png=${2:-docs/frame-times.png}
+png=${2:-build/pictures/frame-times.png}
 build=${GLOWPOND_BUILD:-build/release}
 
 prepare plot "$build" Release "$screen" "$@"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # scripts/screenshot.sh [OUT.png] [SECONDS]: builds the release demo, runs it on
 # a virtual display for SECONDS (default 3), saves its window as OUT.png
-# (default docs/screenshot.png) and prints a frame-time summary.
+# (default build/pictures/screenshot.png; give docs/screenshot.png to renew the
+# front page's) and prints a frame-time summary.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-out=${1:-docs/screenshot.png}
+out=${1:-build/pictures/screenshot.png}
 seconds=${2:-3}
 build=${GLOWPOND_BUILD:-build/release}
 # A screen the size of the window: the screenshot is of the screen.

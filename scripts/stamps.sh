@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # scripts/stamps.sh [OUT.png]: draws what the fast field pass stores for one
 # ball, from the real stamps (tools/stamps_picture.cpp), as OUT.png (default
-# docs/stamps.png), side by side at half size: the far part with the ends of
-# its level runs and the radii that are stored, the near part in its window
-# with the stored quarter outlined, and their sum through the palette.
+# build/pictures/stamps.png; give docs/stamps.png to renew the documents'),
+# side by side at half size: the far part with the ends of its level runs and
+# the radii that are stored, the near part in its window with the stored
+# quarter outlined, and their sum through the palette.
 # GLOWPOND_BUILD names the build directory (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-out=${1:-docs/stamps.png}
+out=${1:-build/pictures/stamps.png}
 build=${GLOWPOND_BUILD:-build/release}
 prepare demo "$build" Release none
 build_targets "$build" stamps_picture >/dev/null

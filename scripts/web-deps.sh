@@ -13,6 +13,9 @@
 #   selenium-webdriver), exactly as web/package-lock.json pins them, by
 #   `npm ci`: no install script runs and no browser is downloaded, since the
 #   tests drive Debian's own.
+# apt fetches the source package through lib.sh's own apt configuration, kept
+# in the same cache (apt-sources/); /etc/apt is not changed, and no root is
+# needed.
 # install-deps.sh runs it for the web group, after the packages. Prints
 # nothing but what it builds; `web_prefixes` and `browser_test_modules` in
 # lib.sh name the prefixes.

@@ -6,8 +6,10 @@
 # ~/.cache/glowpond/ (or GLOWPOND_DEPS if set), which it prints last. The
 # prefix is named after the versions of the source packages and of the
 # compiler (windows_deps_prefix in lib.sh), so a second run finds it and builds
-# nothing. install-deps.sh runs this for its `windows` group, after
-# installing the toolchain.
+# nothing. apt fetches the source packages through lib.sh's own apt
+# configuration, kept in the same cache (apt-sources/); /etc/apt is not
+# changed, and no root is needed. install-deps.sh runs this for its `windows`
+# group, after installing the toolchain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

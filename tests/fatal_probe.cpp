@@ -1,5 +1,7 @@
 // Drives the framework into SDL failures that the demo itself cannot reach.
-//   fatal_probe window      a window wider than SDL allows
+//   fatal_probe sdl3        prints 1 where SDL 2's interface runs over SDL 3
+//                           (sdl2-compat), else 0, and exits 0
+//   fatal_probe window      a window for Metal, which only Apple's systems have
 //   fatal_probe texture-limit  prints the renderer's largest texture size,
 //                              "WIDTHxHEIGHT" (0x0 for none), and exits 0
 //   fatal_probe texture     a texture one pixel wider than the renderer allows
@@ -15,11 +17,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 namespace {
+
+void Sdl3()
+{
+    // sdl2-compat loads SDL 3 as it is loaded itself.
+#if defined(_WIN32)
+    const bool loaded = GetModuleHandleA("SDL3.dll") != nullptr;
+#else
+    const bool loaded = dlopen("libSDL3.so.0", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+#endif
+    std::printf("%d\n", loaded ? 1 : 0);
+    std::exit(0);
+}
 
 void Window()
 {
-    gScreen.Init("Fatal probe", 20000, 16);
+    // SDL 2.26, 2.32 and SDL 3 under sdl2-compat refuse it with the same
+    // words, where the largest window each takes differs.
+    gSDL.Init(SDL_INIT_VIDEO);
+    gSDL.CreateWindow("Fatal probe", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                      SDL_WINDOW_METAL);
 }
 
 void TextureLimit()
@@ -75,9 +99,13 @@ int main(int argc, char *argv[])
         const char *name;
         void (*run)();
     } probes[] = {
-        {"window", Window},   {"texture-limit", TextureLimit},
-        {"texture", Texture}, {"draw-color", DrawColor},
-        {"clear", Clear},     {"update", Update},
+        {"sdl3", Sdl3},
+        {"window", Window},
+        {"texture-limit", TextureLimit},
+        {"texture", Texture},
+        {"draw-color", DrawColor},
+        {"clear", Clear},
+        {"update", Update},
         {"copy", Copy},
     };
     for (const auto &probe : probes) {
@@ -88,7 +116,8 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    std::fprintf(stderr,
-                 "usage: fatal_probe window|texture-limit|texture|draw-color|clear|update|copy\n");
+    std::fprintf(
+        stderr,
+        "usage: fatal_probe sdl3|window|texture-limit|texture|draw-color|clear|update|copy\n");
     return 2;
 }

@@ -24,6 +24,8 @@ struct FatalCase {
     std::string message; // SDL's own text, or the facade's when there is no display
     // Why the case cannot hold on Windows, where it is left out; nullptr if it holds.
     const char *notOnWindows = nullptr;
+    // Why it cannot hold where SDL 2's interface runs over SDL 3 (sdl2-compat).
+    const char *notOverSdl3 = nullptr;
 };
 
 // Windows finds its display without DISPLAY or WAYLAND_DISPLAY: the desktop is
@@ -69,6 +71,16 @@ std::string UnservedDisplay()
     return "";
 }
 
+// Whether SDL 2's interface runs over SDL 3 here (sdl2-compat), as
+// fatal_probe sdl3 finds it.
+bool OverSdl3()
+{
+    const CRunResult result = RunToEnd({FATAL_PROBE_BINARY, "sdl3"});
+    EXPECT_TRUE(ExitedWith(result.status, 0) && (result.output == "0\n" || result.output == "1\n"))
+        << "fatal_probe sdl3 printed '" << result.output << "', " << DescribeStatus(result.status);
+    return result.output == "1\n";
+}
+
 // The largest texture this display's renderer takes, "WIDTHxHEIGHT", as the
 // renderer itself reports it.
 std::string TextureLimit()
@@ -110,17 +122,21 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
          {"SDL_VIDEODRIVER=nosuchdriver"},
          "Error in CSDL::Init : ",
          "nosuchdriver not available"},
-        {"window wider than SDL allows",
+        {"window for Metal",
          {FATAL_PROBE_BINARY, "window"},
-         {},
+         {"WAYLAND_DISPLAY"}, // SDL 3 would take a Wayland desktop's display before ours
          "Error in CSDL::CreateWindow : ",
-         "Window is too large."},
+         std::string("Metal support is either not configured in SDL or not available in current "
+                     "SDL video driver (") +
+             (kOnWindows ? "windows" : "x11") + ") or platform"},
         {"no accelerated renderer",
          {GLOWPOND_BINARY},
          {"SDL_VIDEODRIVER=dummy"},
          "Error in CSDL::CreateRenderer : ",
          "Couldn't find matching render driver",
-         "SDL's dummy video driver on Windows still finds a renderer (Direct3D 11) to accept"},
+         "SDL's dummy video driver on Windows still finds a renderer (Direct3D 11) to accept",
+         "SDL 3's dummy video driver has a software renderer, which sdl2-compat gives for any "
+         "request"},
         {"texture wider than the renderer allows",
          {FATAL_PROBE_BINARY, "texture"},
          {},
@@ -147,9 +163,14 @@ TEST(Fatal, EachFailurePrintsOneLineAndExitsOne)
          "Error in CSDL::RenderCopy : ",
          "Texture was not created with this renderer"},
     };
+    const bool overSdl3 = OverSdl3();
     for (const FatalCase &c : cases) {
         if (kOnWindows && c.notOnWindows != nullptr) {
             std::cout << "Left out on Windows: " << c.name << ": " << c.notOnWindows << "\n";
+            continue;
+        }
+        if (overSdl3 && c.notOverSdl3 != nullptr) {
+            std::cout << "Left out over SDL 3: " << c.name << ": " << c.notOverSdl3 << "\n";
             continue;
         }
         SCOPED_TRACE(c.name);

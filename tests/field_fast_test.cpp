@@ -393,8 +393,11 @@ std::string Names(std::span<const EFieldPath> paths)
     return names;
 }
 
-// The demo runs BestFieldPath(): the widest path that this CPU has every
-// instruction set of.
+// The demo runs BestFieldPath(), the first of AvailableFieldPaths(): the paths
+// whose instruction sets this CPU has, in the path table's order, fastest in
+// the demo's loop first. Among the paths of one architecture that order is
+// also widest first, so the CPU's flags, read apart from the detection under
+// test, give the same list sorted by width.
 TEST(FieldPaths, TheCpuRunsWhatItsFlagsAllowWidestFirst)
 {
     const std::string flags = CpuFlags();

@@ -177,6 +177,33 @@ TEST_F(SystemTest, PollEventsDrainsTheWholeQueueWithoutWaiting)
     EXPECT_EQ(system.MouseX(), 3);
 }
 
+// The facade's push, which the Windows console handler uses to turn Ctrl-C into
+// a quit: the event reaches the real queue, as a quit that PollEvents sees.
+TEST_F(SystemTest, PushEventQueuesWhatPollEventsSees)
+{
+    SDL_Event quit = OfType(SDL_QUIT);
+    ASSERT_EQ(gSDL.PushEvent(&quit), 1) << "CSDL::PushEvent of a quit: " << SDL_GetError();
+    SDL_Event motion = Motion(7, 9);
+    ASSERT_EQ(gSDL.PushEvent(&motion), 1) << "CSDL::PushEvent of a motion: " << SDL_GetError();
+    CSystem system;
+    system.PollEvents();
+    EXPECT_TRUE(system.QuitRequested()) << "the pushed quit was not seen";
+    EXPECT_EQ(system.MouseX(), 7) << "the pushed motion was not seen";
+}
+
+// A push that SDL cannot queue is reported to the caller, not fatal: the
+// console handler calls it from a thread of its own, also while the program
+// ends, and answers a failure itself.
+TEST_F(SystemTest, PushEventReportsAQueueThatIsShutDown)
+{
+    SDL_Quit();
+    SDL_Event quit = OfType(SDL_QUIT);
+    EXPECT_NE(gSDL.PushEvent(&quit), 1) << "CSDL::PushEvent after SDL_Quit queued the event";
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); // for TearDown's SDL_Quit
+    SDL_Event left;
+    EXPECT_EQ(SDL_PollEvent(&left), 0) << "the event pushed while SDL was shut down arrived";
+}
+
 TEST_F(SystemTest, ElapsedMsMeasuresFromTheLastStart)
 {
     gSystem.StartTimer();

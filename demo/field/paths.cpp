@@ -38,11 +38,12 @@ struct CPathRow {
 #define GLOWPOND_WASM_SIMD128(what) nullptr
 #endif
 
-// Every path, fastest first as measured in the demo's loop, where presenting
-// each frame pushes the stamps and the frame out of the caches: a CPU runs
-// the first one that this build carries and whose needs it has. Every x86-64
-// CPU has SSE2, and every aarch64 CPU has NEON. A browser that loads a module
-// with WebAssembly SIMD runs it.
+// Every path, fastest first as measured in the demo's loop on an AMD EPYC
+// Zen 5, which runs all four x86-64 paths (CHANGELOG.md, 1.0), where
+// presenting each frame pushes the stamps and the frame out of the caches: a
+// CPU runs the first one that this build carries and whose needs it has.
+// Every x86-64 CPU has SSE2, and every aarch64 CPU has NEON. A browser that
+// loads a module with WebAssembly SIMD runs it.
 constexpr CPathRow kPaths[] = {
     {EFieldPath::kAvx512Vbmi, "avx512vbmi", kCpuAvx512Vbmi, GLOWPOND_X86_64(RenderFieldAvx512Vbmi)},
     {EFieldPath::kAvx2, "avx2", kCpuAvx2, GLOWPOND_X86_64(RenderFieldAvx2)},

@@ -2,16 +2,19 @@
 
 // One row's field values, from the stamps, a vector at a time, for every
 // vector width: written once with the compilers' generic vectors, and turned
-// into SSE2, AVX2, AVX-512, NEON or WebAssembly instructions by the kernel that
-// inlines it. Only the palette look-up differs enough between instruction sets
-// to be written per set.
+// into SSE2, AVX2, NEON or WebAssembly instructions by the kernel that inlines
+// it. Only the palette look-up differs enough between instruction sets to be
+// written per set. (The AVX-512 VBMI kernel reads no stamps: it evaluates the
+// field directly.)
 
 #include "demo/field/kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 // Bytes a row of field values takes when written kBytes-wide vectors at a
@@ -36,11 +39,42 @@ template <int32_t kBytes> struct CRowVectors {
 // inlines these decides their registers.
 namespace row_lanes {
 
-// Lane i gains lane `from(i)`, or nothing where that is past the last lane.
-template <typename CBytes, typename CFrom, size_t... kLane>
-[[gnu::always_inline]] inline void AddLanes(CBytes &sum, CFrom from, std::index_sequence<kLane...>)
+// `to` = the lanes kIndex... of a and b, where a's lanes are 0 ... lanes - 1
+// and b's follow. GCC before 12 has no __builtin_shufflevector and Clang has
+// no __builtin_shuffle; both compilers turn either into the same permutation.
+template <size_t... kIndex, typename CVector>
+[[gnu::always_inline]] inline void Shuffle(const CVector &a, const CVector &b, CVector &to)
 {
-    sum += __builtin_shufflevector(sum, CBytes{}, from(kLane)...);
+#if defined(__clang__)
+    to = __builtin_shufflevector(a, b, kIndex...);
+#else
+    using CLane = std::remove_cvref_t<decltype(a[0])>;
+    to = __builtin_shuffle(a, b, CVector{static_cast<CLane>(kIndex)...});
+#endif
+}
+
+// Lane i gains lane kFrom(i), or nothing where that is past the last lane.
+template <auto kFrom, typename CBytes, size_t... kLane>
+[[gnu::always_inline]] inline void AddLanes(CBytes &sum, std::index_sequence<kLane...>)
+{
+    CBytes moved;
+    Shuffle<kFrom(kLane)...>(sum, CBytes{}, moved);
+    sum += moved;
+}
+
+// Lane i's source for the step of a running sum within groups of kGroup lanes
+// that adds the lane kShift below, in its group; kLanes (nothing) for the
+// first kShift lanes of each group.
+template <size_t kLanes, size_t kGroup, size_t kShift> constexpr size_t FromBelowInGroup(size_t i)
+{
+    return i % kGroup >= kShift ? i - kShift : kLanes;
+}
+
+// Lane i's source for the step that adds, to each upper half of 2 * kHalf
+// lanes, the last lane of its lower half; kLanes (nothing) for the lower half.
+template <size_t kLanes, size_t kHalf> constexpr size_t FromLastOfLowerHalf(size_t i)
+{
+    return i % (2 * kHalf) >= kHalf ? i / (2 * kHalf) * (2 * kHalf) + kHalf - 1 : kLanes;
 }
 
 // Every lane becomes the sum of itself and all the lanes below it: first
@@ -50,31 +84,18 @@ template <int32_t kBytes>
 [[gnu::always_inline]] inline void RunningSum(typename CRowVectors<kBytes>::CBytes &sum)
 {
     constexpr size_t kLanes = kBytes;
-    constexpr auto kAll = std::make_index_sequence<kLanes>();
     constexpr size_t kGroup = std::min<size_t>(16, kLanes);
+    using CAll = std::make_index_sequence<kLanes>;
     [&]<size_t... kPower>(std::index_sequence<kPower...>)
     {
-        (AddLanes(
-             sum, [](size_t i) constexpr {
-                 constexpr size_t kShift = size_t{1} << kPower;
-                 return i % kGroup >= kShift ? i - kShift : kLanes;
-             },
-             kAll),
-         ...);
+        (AddLanes<FromBelowInGroup<kLanes, kGroup, size_t{1} << kPower>>(sum, CAll()), ...);
     }
-    (std::make_index_sequence<__builtin_ctz(kGroup)>());
+    (std::make_index_sequence<std::countr_zero(kGroup)>());
     [&]<size_t... kPower>(std::index_sequence<kPower...>)
     {
-        (AddLanes(
-             sum, [](size_t i) constexpr {
-                 constexpr size_t kHalf = kGroup << kPower;
-                 return i % (2 * kHalf) >= kHalf ? i / (2 * kHalf) * (2 * kHalf) + kHalf - 1
-                                                 : kLanes;
-             },
-             kAll),
-         ...);
+        (AddLanes<FromLastOfLowerHalf<kLanes, (kGroup << kPower)>>(sum, CAll()), ...);
     }
-    (std::make_index_sequence<__builtin_ctz(kLanes / kGroup)>());
+    (std::make_index_sequence<std::countr_zero(kLanes / kGroup)>());
 }
 
 // Every lane of `to` becomes the last lane of `from`.
@@ -82,7 +103,7 @@ template <typename CBytes, size_t... kLane>
 [[gnu::always_inline]] inline void SplatLast(const CBytes &from, CBytes &to,
                                              std::index_sequence<kLane...>)
 {
-    to = __builtin_shufflevector(from, from, (kLane * 0 + sizeof...(kLane) - 1)...);
+    Shuffle<(kLane * 0 + sizeof...(kLane) - 1)...>(from, from, to);
 }
 
 // The lanes in the opposite order.
@@ -97,13 +118,13 @@ template <typename CBytes, size_t... kLane>
         typedef uint32_t CLongs __attribute__((vector_size(16)));
         typedef uint16_t CWords __attribute__((vector_size(16)));
         CLongs longs = (CLongs)bytes;
-        longs = __builtin_shufflevector(longs, longs, 3, 2, 1, 0);
+        Shuffle<3, 2, 1, 0>(longs, longs, longs);
         const CWords words = (CWords)(longs << 16 | longs >> 16);
         bytes = (CBytes)(words << 8 | words >> 8);
         return;
     }
 #endif
-    bytes = __builtin_shufflevector(bytes, bytes, (sizeof...(kLane) - 1 - kLane)...);
+    Shuffle<(sizeof...(kLane) - 1 - kLane)...>(bytes, bytes, bytes);
 }
 
 // Lanes `count` and above become zero.
@@ -123,7 +144,8 @@ template <typename CBytes, size_t... kLane>
 // its span, right of the centre read forwards and left of it backwards. The
 // running sum clears each vector of steps as it reads it, a row before the
 // next row's steps land there. (Cleared just before those byte additions, as
-// a memset of the values, the pass measured 8 % slower.)
+// a memset of the values, the AVX2 and SSE2 passes measured 8 % slower on a
+// Zen 5.)
 template <int32_t kBytes>
 [[gnu::always_inline]] inline void RowValues(const CStampRows &rows, CRowScratch<kBytes> &scratch)
 {
