@@ -11,6 +11,9 @@
 # packages that drive the browsers included (scripts/web-deps.sh, kept between
 # runs). Exits non-zero on any failure, naming what failed.
 # GLOWPOND_BUILD names the build directory (default build/web).
+# GLOWPOND_WEB_SECONDS=N keeps the page N s longer in each engine and reports
+# the median it shows; GLOWPOND_PAGE_SCREENSHOTS=DIR saves the page in each
+# engine as DIR/ENGINE.png and, with WebGL off, DIR/ENGINE-no-webgl.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
