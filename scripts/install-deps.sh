@@ -24,9 +24,12 @@
 #          desktop-file-validate, man, wrestool and icotool (Windows
 #          resources), and diffoscope, which shows where two builds differ
 #          (scripts/package.sh, test-packages.sh, test-reproducible.sh)
-#   web    emscripten, Chromium and Node.js (scripts/test-web.sh, web.sh); then
-#          SDL 2 and GoogleTest built for Emscripten from Debian's sources into
-#          a prefix kept between runs (scripts/web-deps.sh)
+#   web    emscripten, Node.js and npm, and the browsers the page is tested in
+#          (Chromium, Firefox ESR, WebKitGTK's WebDriver and MiniBrowser) with
+#          a virtual display (scripts/test-web.sh, web.sh); then SDL 2 and
+#          GoogleTest built for Emscripten from Debian's sources, and the npm
+#          packages that drive the browsers, into prefixes kept between runs
+#          (scripts/web-deps.sh)
 #   lint   clang-format 14, Node.js and git (scripts/lint.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
@@ -64,8 +67,12 @@ for group in "${@:-demo}"; do
         # unzip and python3-rpm let diffoscope look inside the zips and RPMs.
         package) packages+=(lintian desktop-file-utils man-db icoutils dpkg-dev rpm rpmlint appstream
                             diffoscope-minimal unzip python3-rpm) ;;
-        # libgtest-dev has GoogleTest's sources.
-        web) packages+=(cmake make emscripten nodejs chromium dpkg-dev libgtest-dev)
+        # libgtest-dev has GoogleTest's sources; webkit2gtk-driver brings
+        # WebKitGTK with its MiniBrowser. Some Node.js packages hold npm,
+        # Debian's does not.
+        web) packages+=(cmake make emscripten nodejs chromium firefox-esr webkit2gtk-driver
+                        xvfb xauth libgl1-mesa-dri dpkg-dev libgtest-dev)
+             command -v npm >/dev/null || packages+=(npm)
              web=1 ;;
         # Debian 12's clang-format, which the tree's format is checked with.
         lint) packages+=(clang-format-14 nodejs git) ;;

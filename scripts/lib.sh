@@ -393,6 +393,14 @@ web_prefixes() {
         "$(deps_prefix "$emscripten/googletest-$(package_version googletest)")"
 }
 
+# browser_test_modules: the folder, kept between runs, that holds in its
+# node_modules/ the npm packages that drive the browsers in the web tests, as
+# web/package-lock.json pins them (scripts/web-deps.sh installs them there);
+# named after the lockfile's hash, so that a new lockfile installs anew.
+browser_test_modules() {
+    deps_prefix "npm/browser-test-$(sha256sum web/package-lock.json | cut -c 1-16)"
+}
+
 # configure_web BUILD_DIR [CMAKE_ARGS...]: configures BUILD_DIR as a
 # WebAssembly build (cmake/emscripten.cmake) against the libraries in
 # web_prefixes, with warnings as errors.

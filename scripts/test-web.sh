@@ -3,12 +3,17 @@
 # with Debian's emscripten and warnings as errors, runs the in-process suite
 # under Node.js (every test that needs no window, no X server and no child
 # process; tests/CMakeLists.txt names those left out and why), then makes the
-# page's folder as web.sh does, opens the page from it in headless Chromium and
-# checks what it shows and prints (web/browser_test.mjs). CMAKE_ARGS go to the
-# build's configuration. Installs what it needs first, SDL 2 and GoogleTest for
-# Emscripten included (scripts/web-deps.sh, kept between runs). Exits non-zero
-# on any failure, naming what failed.
+# page's folder as web.sh does and opens the page from it in Chromium, Firefox
+# ESR and WebKitGTK on a virtual display, served with and without the
+# isolation headers and with WebGL off, and checks what it shows and prints
+# (web/browser_test.mjs). CMAKE_ARGS go to the build's configuration. Installs
+# what it needs first, SDL 2 and GoogleTest for Emscripten and the npm
+# packages that drive the browsers included (scripts/web-deps.sh, kept between
+# runs). Exits non-zero on any failure, naming what failed.
 # GLOWPOND_BUILD names the build directory (default build/web).
+# GLOWPOND_WEB_SECONDS=N keeps the page N s longer in each engine and reports
+# the median it shows; GLOWPOND_PAGE_SCREENSHOTS=DIR saves the page in each
+# engine as DIR/ENGINE.png and, with WebGL off, DIR/ENGINE-no-webgl.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -34,8 +39,8 @@ ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)" ||
     fail "the suite under Node.js (see the ctest output above)"
 
 # The page's folder as web.sh leaves it for a static host: its five files
-# alone, the licence and the icon that the page names among them; Chromium
-# opens the page from there.
+# alone, the licence and the icon that the page names among them; the
+# browsers open the page from there.
 site=$build/site
 web_folder "$build" "$site" || fail "making the page's folder $site"
 files=$(cd "$site" && echo *)
@@ -45,7 +50,12 @@ cmp -s LICENSE "$site/LICENSE.txt" || fail "$site/LICENSE.txt is not LICENSE"
 icon=$(grep -o '<link rel="icon" type="image/png" href="[^"]*"' "$site/index.html" | cut -d'"' -f6)
 [ -n "$icon" ] && head -c 4 "$site/$icon" 2>/dev/null | grep -q PNG ||
     fail "the page's icon (${icon:-none named in index.html}) is not a PNG in $site"
-node web/browser_test.mjs "$build" "$site" || fail "the page in headless Chromium"
+# The browsers' drivers from web-deps.sh's folder; Firefox and WebKit draw on
+# the virtual display, WebGL through Mesa.
+modules=$(browser_test_modules)
+NODE_PATH=$modules/node_modules${NODE_PATH:+:$NODE_PATH} on_virtual_display 1280x1024x24 \
+    node web/browser_test.mjs "$build" "$site" chromium firefox webkit ||
+    fail "the page in the browsers (see browser_test's lines above)"
 
-echo "test-web.sh: WebAssembly build, suite under Node.js and the page in Chromium passed" \
-    "in $((SECONDS - started)) s"
+echo "test-web.sh: WebAssembly build, suite under Node.js and the page in Chromium, Firefox" \
+    "and WebKit passed in $((SECONDS - started)) s"

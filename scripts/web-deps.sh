@@ -9,11 +9,16 @@
 #   header include/SDL_config_emscripten.h that SDL ships, no configure step;
 #   plus a short SDL2Config.cmake.
 #   GoogleTest from the sources that libgtest-dev installs in /usr/src.
+#   The npm packages that drive the browsers in the web tests (puppeteer-core,
+#   selenium-webdriver), exactly as web/package-lock.json pins them, by
+#   `npm ci`: no install script runs and no browser is downloaded, since the
+#   tests drive Debian's own.
 # apt fetches the source package through lib.sh's own apt configuration, kept
 # in the same cache (apt-sources/); /etc/apt is not changed, and no root is
 # needed.
 # install-deps.sh runs it for the web group, after the packages. Prints
-# nothing but what it builds; `web_prefixes` in lib.sh names the prefixes.
+# nothing but what it builds; `web_prefixes` and `browser_test_modules` in
+# lib.sh name the prefixes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -96,6 +101,20 @@ build_gtest() {
     echo "web-deps: GoogleTest built in $((SECONDS - started)) s"
 }
 
+# --- The browser tests' npm packages ------------------------------------------------
+
+install_browser_test_modules() {
+    local prefix=$1 work started=$SECONDS
+    work=$(scratch)
+    trap 'rm -rf "$work"' RETURN
+    echo "web-deps: installing web/package-lock.json's npm packages into $prefix"
+    cp web/package.json web/package-lock.json "$work/"
+    (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund \
+        --loglevel=error >/dev/null)
+    publish "$work" "$prefix"
+    echo "web-deps: npm packages installed in $((SECONDS - started)) s"
+}
+
 # publish STAGING PREFIX: moves a finished build into place in one rename, so
 # that an interrupted build never leaves a prefix that looks complete.
 publish() {
@@ -106,3 +125,5 @@ publish() {
 
 [ -f "$sdl_prefix/lib/cmake/SDL2/SDL2Config.cmake" ] || build_sdl2 "$sdl_prefix"
 [ -d "$gtest_prefix/lib/cmake/GTest" ] || build_gtest "$gtest_prefix"
+modules=$(browser_test_modules)
+[ -d "$modules/node_modules" ] || install_browser_test_modules "$modules"

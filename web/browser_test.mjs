@@ -1,212 +1,263 @@
-// node web/browser_test.mjs BUILD_DIR [PAGE_DIR]: the built page in headless
-// Chromium, driven through its DevTools protocol. Serves the page in PAGE_DIR
-// (default BUILD_DIR; the page's folder that scripts/web.sh makes) on
-// 127.0.0.1 (serve.mjs), fixes the page's wall clock before it loads, so that
-// srand(time(nullptr)) gets a known seed, and checks that
-// - every console line is a frame time as "%f\n" prints it, and nothing
-//   else reaches the console or goes wrong in the page;
-// - the canvas shows exactly one of the frames the demo makes from that
-//   seed, as the same build's expected_frame computes them under Node.js;
-// - the lines keep coming after that.
-// Every wait is for a condition, with a deadline. The browser's whole process
-// group is killed at the end, by its id. Exits 0 when all holds; otherwise
-// prints what went wrong and exits 1.
+// node web/browser_test.mjs BUILD_DIR PAGE_DIR ENGINE...: the built page in
+// real browsers, each ENGINE (chromium, firefox, webkit) in turn: Debian's
+// Chromium over the DevTools protocol and Firefox ESR over WebDriver BiDi,
+// both through puppeteer-core; WebKitGTK's MiniBrowser through its WebDriver
+// (WebKitWebDriver) and selenium-webdriver. Those two npm packages come from
+// web/package-lock.json (scripts/web-deps.sh installs them; NODE_PATH names
+// their folder). Firefox and WebKit need a display: scripts/test-web.sh runs
+// this on a virtual one, where they draw WebGL through Mesa; Chromium runs
+// headless, WebGL through SwiftShader.
+//
+// In each engine it serves the page in PAGE_DIR (the page's folder that
+// scripts/web.sh makes) twice, with serve.mjs, cross-origin isolated and then
+// as a plain static host does (--plain), and checks on each that
+// - the page shows the field path, and frame lines that keep coming; every
+//   console line is a frame time as "%f\n" prints it, and nothing else reaches
+//   the console or goes wrong in the page (WebKit's console cannot be read
+//   here: see openWebKit);
+// - the canvas, read back, shows exactly one of the frames the demo makes for
+//   its balls, as the same build's expected_frame computes them under Node.js
+//   from the seeds the page's clock can have given srand(time(nullptr));
+// - the page is cross-origin isolated exactly where the headers were sent.
+// Then it opens the page in the engine with WebGL off, as some browsers are
+// (Chromium --disable-webgl, Firefox's webgl.disabled, WebKit's WebGL setting
+// off), and checks that the page shows the program's "Error in ..." line and
+// the sentence about WebGL, counts no frame, and still answers.
+// Every wait is for a condition, with a deadline. Exits 0 when all holds in
+// every engine; otherwise says what failed in which, and exits 1.
+// GLOWPOND_WEB_SECONDS=N: N seconds more in each engine on the isolated page,
+// then the median the page shows (of its latest 1,001 lines).
+// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running and
+// with WebGL off, as DIR/ENGINE.png and DIR/ENGINE-no-webgl.png.
 
 import { execFile, spawn } from "node:child_process";
-import { randomBytes } from "node:crypto";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { get, request } from "node:http";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 
-const build = process.argv[2];
-const pageDir = process.argv[3] ?? build;
-const chromium = process.env.GLOWPOND_CHROMIUM ?? "/usr/bin/chromium";
+const require = createRequire(import.meta.url);
+const puppeteer = require("puppeteer-core");
+const { Builder, Capabilities } = require("selenium-webdriver");
+const { DriverService } = require("selenium-webdriver/remote");
+const { findFreePort } = require("selenium-webdriver/net/portprober");
+
+const [build, pageDir, ...engines] = process.argv.slice(2);
+if (!build || !pageDir || engines.length === 0) {
+  console.error("usage: node web/browser_test.mjs BUILD_DIR PAGE_DIR ENGINE... (chromium, firefox, webkit)");
+  process.exit(2);
+}
 const kFieldSize = 600;
-// The page starts at this wall-clock second: srand() gets it as the seed.
-const kSeed = 1700000000 + Math.floor(Math.random() * 1e6);
 const kFramesBefore = 30; // frame lines before the canvas is read
 const kFramesAfter = 30;  // and after it
 const kSecondsToStart = 120;
 const kSecondsPerStep = 60;
-
-const children = [];
+const kFrameLine = /^\d+\.\d{6}$/; // what printf("%f\n") makes of a frame time
+const kViewport = { width: 1000, height: 800 };
 const scratch = mkdtempSync(join(tmpdir(), "glowpond-browser-"));
 
-// What fail throws to stop the step that failed; finish() then ends the run.
-class Stop extends Error {}
-let finishing = false;
-
+// What fail throws: the message says what went wrong, for the engine's report.
+class Failure extends Error {}
 function fail(message) {
-  if (!finishing) {
-    console.error(`browser_test: FAILED: ${message}`);
-    finish(1);
-  }
-  throw new Stop(message);
+  throw new Failure(message);
 }
 
-// Kills each started program's whole process group, by its id, waits (10 s at
-// most) until none of its processes is left, and exits with `status`.
-function finish(status) {
-  if (finishing)
-    return;
-  finishing = true;
-  const alive = (group) => {
-    try {
-      process.kill(-group, 0);
-      return true;
-    } catch {
-      return false;
-    }
-  };
-  for (const child of children) {
-    try {
-      process.kill(-child.pid, "SIGKILL");
-    } catch {}
-  }
-  const deadline = Date.now() + 10000;
-  const check = () => {
-    const left = children.filter((child) => alive(child.pid)).map((child) => child.pid);
-    if (left.length > 0 && Date.now() < deadline)
-      return setTimeout(check, 20);
-    if (left.length > 0) {
-      console.error(`browser_test: process groups ${left.join(", ")} outlived SIGKILL by 10 s`);
-      status = 1;
-    }
-    rmSync(scratch, { recursive: true, force: true });
-    process.exit(status);
-  };
-  check();
-}
-
-// Resolves when `condition()` holds, checking every 20 ms; fails with
-// `what` after `seconds`.
-function waitFor(condition, seconds, what) {
+// Resolves to the value of `condition()` once it is truthy, checking every
+// 50 ms; fails with `what()` after `seconds`.
+async function waitFor(condition, seconds, what) {
   const deadline = Date.now() + seconds * 1000;
-  return new Promise((resolve) => {
-    const check = () => {
-      const value = condition();
-      if (value)
-        return resolve(value);
-      if (Date.now() > deadline)
-        return fail(`${what} within ${seconds} s`);
-      setTimeout(check, 20);
-    };
-    check();
+  for (;;) {
+    const value = await condition();
+    if (value)
+      return value;
+    if (Date.now() > deadline)
+      fail(`${what()} within ${seconds} s`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// --- The page's server -------------------------------------------------------------
+
+// Starts serve.mjs on a free port; resolves to { address, stop }.
+async function serve(plain) {
+  const args = [new URL("serve.mjs", import.meta.url).pathname, pageDir, "0", ...(plain ? ["--plain"] : [])];
+  const server = spawn(process.execPath, args, { stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  let ended;
+  server.stdout.on("data", (data) => (output += data));
+  server.stderr.on("data", (data) => (output += data));
+  server.on("exit", (code, signal) => (ended = `ended (status ${code}, signal ${signal})`));
+  const address = await waitFor(() => ended ? fail(`the server ${ended}: ${output}`) : output.match(/^http:\S+/m)?.[0],
+                                kSecondsToStart, () => "the server did not print its address");
+  return { address, stop: () => server.kill("SIGKILL") };
+}
+
+// --- The engines --------------------------------------------------------------------
+// Each opens a browser and gives one page: open(url), evaluate(expression),
+// canvasImage() (the canvas's pixels as the browser composites them, decoded),
+// pagePng() (PNG bytes of the page),
+// console (the console's lines and the page's problems, or null where they
+// cannot be read) and close().
+
+const kChromiumArgs = [
+  "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+  "--disable-quic", "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--disable-extensions",
+];
+// Firefox: no updates, telemetry, studies or other calls home (puppeteer-core
+// turns most off already).
+const kFirefoxPrefs = {
+  "app.update.enabled": false,
+  "app.update.auto": false,
+  "datareporting.healthreport.uploadEnabled": false,
+  "datareporting.policy.dataSubmissionEnabled": false,
+  "toolkit.telemetry.enabled": false,
+  "toolkit.telemetry.unified": false,
+  "app.shield.optoutstudies.enabled": false,
+  "browser.discovery.enabled": false,
+  "browser.safebrowsing.malware.enabled": false,
+  "browser.safebrowsing.phishing.enabled": false,
+  "network.captive-portal-service.enabled": false,
+  "network.connectivity-service.enabled": false,
+  "extensions.update.enabled": false,
+};
+
+// Chromium or Firefox through puppeteer-core.
+async function openPuppeteer(engine, webgl) {
+  const browser = await puppeteer.launch(engine === "chromium" ? {
+    browser: "chrome",
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [...kChromiumArgs, ...(webgl ? [] : ["--disable-webgl"])],
+    defaultViewport: kViewport,
+  } : {
+    browser: "firefox",
+    executablePath: "/usr/bin/firefox-esr",
+    headless: false,
+    // WebGL off as about:config turns it off.
+    extraPrefsFirefox: { ...kFirefoxPrefs, "webgl.disabled": !webgl },
+    defaultViewport: kViewport,
   });
-}
-
-// Starts a program in a process group of its own, to be killed as a whole.
-function start(program, args) {
-  const child = spawn(program, args, { detached: true, stdio: ["ignore", "pipe", "pipe"] });
-  children.push(child);
-  child.output = "";
-  child.stdout.on("data", (data) => (child.output += data));
-  child.stderr.on("data", (data) => (child.output += data));
-  child.on("exit", (code, signal) => (child.ended = `ended (status ${code}, signal ${signal})`));
-  return child;
-}
-
-// --- A WebSocket client, just enough for the DevTools protocol ------------------
-
-function connect(url) {
-  const { hostname, port, pathname } = new URL(url);
-  const key = randomBytes(16).toString("base64");
-  return new Promise((resolve, reject) => {
-    const req = request({
-      host: hostname, port, path: pathname,
-      headers: { Connection: "Upgrade", Upgrade: "websocket", "Sec-WebSocket-Key": key,
-                 "Sec-WebSocket-Version": "13" },
+  try {
+    const page = await browser.newPage();
+    const seen = { lines: [], problems: [] };
+    // The page writes its printed lines with console.log and the runtime's
+    // with console.error. The browser's own warnings (Chromium's
+    // "GPU stall due to ReadPixels" where a screenshot reads the canvas) say
+    // nothing about the page.
+    page.on("console", (message) => {
+      if (message.type() === "log")
+        seen.lines.push(message.text());
+      else if (message.type() === "error" || message.type() === "assert")
+        seen.problems.push(`console.${message.type()}: ${message.text()}`);
     });
-    req.on("upgrade", (response, socket) => resolve(new CdpSession(socket)));
-    req.on("response", (response) => reject(new Error(`no upgrade: ${response.statusCode}`)));
-    req.on("error", reject);
-    req.end();
+    page.on("pageerror", (error) => seen.problems.push(`exception: ${error.message ?? error}`));
+    return {
+      name: `${engine} ${await browser.version()}`,
+      console: seen,
+      open: async (url) => {
+        await page.goto(url);
+      },
+      evaluate: (expression) => page.evaluate(expression),
+      canvasImage: async () => decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({ type: "png" }))),
+      pagePng: async () => Buffer.from(await page.screenshot({ type: "png", clip: await wholePage(page.evaluate.bind(page)) })),
+      close: () => browser.close(),
+    };
+  } catch (error) {
+    await browser.close();
+    throw error;
+  }
+}
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver and selenium-webdriver.
+// Debian's WebKitWebDriver speaks classic WebDriver only (a session asking
+// for WebDriver BiDi is refused), which has no command that reads the
+// console; and MiniBrowser under automation writes no console line to its
+// output, even with its setting to.
+async function openWebKit(webgl) {
+  const port = findFreePort();
+  const service = new DriverService("/usr/bin/WebKitWebDriver", {
+    hostname: "127.0.0.1",
+    port,
+    args: port.then((free) => [`--port=${free}`, "--host=127.0.0.1"]),
   });
-}
-
-class CdpSession {
-  constructor(socket) {
-    this.socket = socket;
-    this.buffer = Buffer.alloc(0);
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = new Map();
-    socket.on("data", (data) => this.receive(data));
-    socket.on("close", () => (this.closed = true));
-  }
-
-  // Client frames are masked, text, final.
-  send(method, params = {}) {
-    const id = this.nextId++;
-    const payload = Buffer.from(JSON.stringify({ id, method, params }));
-    const length = payload.length;
-    const header = length < 126 ? Buffer.from([0x81, 0x80 | length])
-        : length < 65536 ? Buffer.from([0x81, 0x80 | 126, length >> 8, length & 0xff])
-        : Buffer.concat([Buffer.from([0x81, 0x80 | 127]), (() => {
-            const b = Buffer.alloc(8);
-            b.writeBigUInt64BE(BigInt(length));
-            return b;
-          })()]);
-    const mask = randomBytes(4);
-    for (let i = 0; i < length; ++i)
-      payload[i] ^= mask[i % 4];
-    this.socket.write(Buffer.concat([header, mask, payload]));
-    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject, method }));
-  }
-
-  on(method, listener) {
-    this.listeners.set(method, listener);
-  }
-
-  receive(data) {
-    this.buffer = Buffer.concat([this.buffer, data]);
-    for (;;) {
-      if (this.buffer.length < 2)
-        return;
-      let length = this.buffer[1] & 0x7f;
-      let offset = 2;
-      if (length === 126) {
-        if (this.buffer.length < 4)
-          return;
-        length = this.buffer.readUInt16BE(2);
-        offset = 4;
-      } else if (length === 127) {
-        if (this.buffer.length < 10)
-          return;
-        length = Number(this.buffer.readBigUInt64BE(2));
-        offset = 10;
-      }
-      if (this.buffer.length < offset + length)
-        return;
-      const opcode = this.buffer[0] & 0x0f;
-      const fin = (this.buffer[0] & 0x80) !== 0;
-      const payload = this.buffer.subarray(offset, offset + length);
-      this.buffer = this.buffer.subarray(offset + length);
-      if (opcode === 0x1 || opcode === 0x0) {
-        this.fragments = opcode === 0x1 ? [payload] : [...(this.fragments ?? []), payload];
-        if (fin)
-          this.dispatch(JSON.parse(Buffer.concat(this.fragments).toString()));
-      }
+  try {
+    const address = await service.start(kSecondsToStart * 1000);
+    const driver = await new Builder().usingServer(address).withCapabilities(new Capabilities({
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": {
+        binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+        args: ["--automation", `--enable-webgl=${webgl}`],
+      },
+    })).build();
+    try {
+      await driver.manage().window().setRect(kViewport);
+      const capabilities = await driver.getCapabilities();
+      const evaluate = (expression) => driver.executeScript(`return ${expression};`);
+      const viewport = async () => Buffer.from(await driver.takeScreenshot(), "base64");
+      // The canvas cut from a screenshot of the viewport: WebKitGTK's
+      // screenshot of the canvas element alone comes with its top rows black
+      // (114 of 600 here), where the viewport's shows them.
+      const canvasImage = async () => {
+        const rect = await evaluate(kCanvasRect);
+        return crop(decodePng(await viewport()), rect);
+      };
+      return {
+        name: `WebKitGTK ${capabilities.get("browserVersion")} (MiniBrowser)`,
+        console: null,
+        open: (url) => driver.get(url),
+        evaluate,
+        canvasImage,
+        pagePng: viewport,
+        close: async () => {
+          await driver.quit();
+          await service.kill();
+        },
+      };
+    } catch (error) {
+      await driver.quit();
+      throw error;
     }
-  }
-
-  dispatch(message) {
-    if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.error)
-        call.reject(new Error(`${call.method}: ${message.error.message}`));
-      else
-        call.resolve(message.result);
-    } else {
-      this.listeners.get(message.method)?.(message.params);
-    }
+  } catch (error) {
+    await service.kill();
+    throw error;
   }
 }
 
-// --- PNG, as Chromium's screenshots come: 8-bit RGBA or RGB, not interlaced --------
+function openEngine(engine, webgl) {
+  if (engine === "chromium" || engine === "firefox")
+    return openPuppeteer(engine, webgl);
+  if (engine === "webkit")
+    return openWebKit(webgl);
+  fail(`no engine "${engine}" (chromium, firefox, webkit)`);
+}
+
+// The page's extent, for a screenshot of all of it.
+async function wholePage(evaluate) {
+  return evaluate("(() => { const r = document.querySelector('main').getBoundingClientRect();" +
+                  " return { x: 0, y: 0, width: r.right + r.x, height: r.bottom + r.y }; })()");
+}
+
+// Where the canvas is in the viewport, in CSS pixels, which are the
+// screenshots' pixels here.
+const kCanvasRect = `(() => { const r = document.getElementById("canvas").getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height, scale: devicePixelRatio }; })()`;
+
+// The part `rect` of the decoded `image`.
+function crop(image, rect) {
+  if (rect.scale !== 1 || !Number.isInteger(rect.x) || !Number.isInteger(rect.y))
+    fail(`the canvas lies at ${JSON.stringify(rect)}, not at whole pixels at scale 1`);
+  if (rect.x + rect.width > image.width || rect.y + rect.height > image.height)
+    fail(`the canvas at ${JSON.stringify(rect)} is not all in the ${image.width} x ${image.height} screenshot`);
+  const rgba = Buffer.alloc(rect.width * rect.height * 4);
+  for (let y = 0; y < rect.height; ++y)
+    image.rgba.copy(rgba, y * rect.width * 4, ((rect.y + y) * image.width + rect.x) * 4,
+                    ((rect.y + y) * image.width + rect.x + rect.width) * 4);
+  return { width: rect.width, height: rect.height, rgba };
+}
+
+// --- PNG, as the browsers' screenshots come: 8-bit RGBA or RGB, not interlaced --------
 
 function decodePng(png) {
   let offset = 8;
@@ -221,7 +272,7 @@ function decodePng(png) {
       height = body.readUInt32BE(4);
       const [depth, colour, , , interlace] = body.subarray(8, 13);
       if (depth !== 8 || (colour !== 6 && colour !== 2) || interlace !== 0)
-        throw new Error(`unexpected PNG: depth ${depth}, colour type ${colour}`);
+        fail(`unexpected PNG: depth ${depth}, colour type ${colour}, interlace ${interlace}`);
       channels = colour === 6 ? 4 : 3;
     } else if (type === "IDAT") {
       data.push(body);
@@ -258,157 +309,188 @@ function decodePng(png) {
   return { width, height, rgba };
 }
 
-// --- The run ---------------------------------------------------------------------------
+// --- The checks --------------------------------------------------------------------------
 
-for (const event of ["uncaughtException", "unhandledRejection"])
-  process.on(event, (error) => {
-    if (!(error instanceof Stop) && !finishing) {
-      console.error(`browser_test: FAILED: ${error.stack ?? error}`);
-      finish(1);
-    }
-  });
-for (const signal of ["SIGINT", "SIGTERM"])
-  process.on(signal, () => {
-    console.error(`browser_test: FAILED: ${signal}`);
-    finish(1);
-  });
+// What the page shows beside the canvas, read in one go.
+const kShown = `(() => {
+  const text = (id) => document.getElementById(id).textContent;
+  const problem = document.getElementById("problem");
+  // frames: the page's own count of the lines it took for frames; the
+  // figure it shows is redrawn only every few frames.
+  return { frames: Number(text("frames")), printed: frames, latest: text("latest"), median: text("median"),
+           path: text("path"), problem: problem.hidden ? null : text("problem-line"),
+           cause: document.getElementById("problem-cause").hidden ? null : text("problem-cause"),
+           isolated: self.crossOriginIsolated };
+})()`;
 
-const server = start(process.execPath, [new URL("serve.mjs", import.meta.url).pathname, pageDir]);
-const address = await waitFor(() => server.ended ? fail(`the server ${server.ended}: ${server.output}`)
-                                                 : server.output.match(/^http:\S+/m)?.[0],
-                              kSecondsToStart, "the server did not print its address");
-
-const profile = join(scratch, "profile");
-const browser = start(chromium, [
-  "--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
-  "--use-angle=swiftshader", "--disable-quic", "--no-first-run", "--no-default-browser-check",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-  "--disable-extensions", "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
-  `--user-data-dir=${profile}`, "--window-size=1000,800", "about:blank",
-]);
-const portFile = join(profile, "DevToolsActivePort");
-const devtoolsPort = await waitFor(() => {
-  if (browser.ended)
-    fail(`Chromium ${browser.ended}: ${browser.output.slice(-2000)}`);
-  try {
-    return readFileSync(portFile, "utf8").split("\n")[0] || undefined;
-  } catch {
-    return undefined;
-  }
-}, kSecondsToStart, "Chromium did not open its DevTools port");
-
-const targets = await new Promise((resolve, reject) => {
-  get(`http://127.0.0.1:${devtoolsPort}/json/list`, (response) => {
-    let body = "";
-    response.on("data", (data) => (body += data));
-    response.on("end", () => resolve(JSON.parse(body)));
-  }).on("error", reject);
-});
-const page = targets.find((target) => target.type === "page");
-if (!page)
-  fail("Chromium has no page to drive");
-const cdp = await connect(page.webSocketDebuggerUrl);
-
-const lines = [];
-const problems = [];
-cdp.on("Runtime.consoleAPICalled", ({ type, args }) => {
-  const text = args.map((arg) => arg.value ?? arg.description).join(" ");
-  if (type === "log")
-    lines.push(text);
-  else
-    problems.push(`console.${type}: ${text}`);
-});
-cdp.on("Runtime.exceptionThrown", ({ exceptionDetails }) =>
-  problems.push(`exception: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`));
-cdp.on("Log.entryAdded", ({ entry }) => {
-  if (entry.level === "error")
-    problems.push(`browser: ${entry.text} ${entry.url ?? ""}`);
-});
-await cdp.send("Runtime.enable");
-await cdp.send("Log.enable");
-await cdp.send("Page.enable");
-// The wall clock, fixed before any of the page's scripts runs: time() reads Date.now().
-await cdp.send("Page.addScriptToEvaluateOnNewDocument",
-               { source: `Date.now = () => ${kSeed * 1000};` });
-await cdp.send("Page.navigate", { url: address });
-
-const kLine = /^\d+\.\d{6}$/; // what printf("%f\n") makes of a frame time
-function checkLines() {
+function checkConsole(page, what) {
+  if (!page.console)
+    return true;
+  const { lines, problems } = page.console;
   if (problems.length > 0)
-    fail(`the page reported: ${problems.slice(0, 5).join("; ")}`);
-  const wrong = lines.find((line) => !kLine.test(line));
+    fail(`${what}: the page reported: ${problems.slice(0, 5).join("; ")}`);
+  const wrong = lines.find((line) => !kFrameLine.test(line));
   if (wrong !== undefined)
-    fail(`console line ${lines.indexOf(wrong) + 1} is not a "%f" frame time: "${wrong}"`);
+    fail(`${what}: console line ${lines.indexOf(wrong) + 1} is not a "%f" frame time: "${wrong}"`);
   return true;
 }
 
-await waitFor(() => checkLines() && lines.length >= kFramesBefore, kSecondsToStart,
-              `the page printed ${lines.length} of ${kFramesBefore} frame lines`);
-const isolated = (await cdp.send("Runtime.evaluate",
-                                 { expression: "crossOriginIsolated", returnByValue: true }))
-                     .result.value;
-if (!isolated)
-  fail("the page is not cross-origin isolated: the server's COOP/COEP headers did not hold");
+// The page at `address` in `page`, running: path, frame lines, canvas, isolation.
+async function checkRunning(page, address, isolated, report) {
+  const what = isolated ? "cross-origin isolated" : "plain";
+  if (page.console)
+    page.console.lines.length = page.console.problems.length = 0;
+  // srand(time(nullptr)) reads the page's clock, which is this machine's:
+  // the seed is a second from before the page opened to its first frame.
+  const opened = Math.floor(Date.now() / 1000);
+  await page.open(address);
+  let shown;
+  await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).frames > 0,
+                kSecondsToStart, () => `the ${what} page showed no frame (${JSON.stringify(shown)})`);
+  const started = Math.floor(Date.now() / 1000);
+  await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).frames >= kFramesBefore &&
+                            (!page.console || page.console.lines.length >= kFramesBefore),
+                kSecondsPerStep, () => `the ${what} page showed ${shown.frames} and its console ` +
+                                       `${page.console?.lines.length ?? "(unread)"} of ${kFramesBefore} frame lines`);
+  if (shown.problem !== null)
+    fail(`the ${what} page shows a problem: "${shown.problem}"`);
+  if (shown.path !== "wasm-simd128")
+    fail(`the ${what} page shows the field path "${shown.path}", not "wasm-simd128"`);
+  for (const [label, value] of [["frame time", shown.latest], ["median", shown.median]])
+    if (!/^\d+\.\d{6} ms$/.test(value))
+      fail(`the ${what} page shows the ${label} "${value}", not a printed line and "ms"`);
+  if (shown.isolated !== isolated)
+    fail(`the ${what} page is ${shown.isolated ? "" : "not "}cross-origin isolated`);
 
-// The canvas, read back as the browser composites the page.
-const { result: { value: rect } } = await cdp.send("Runtime.evaluate", {
-  expression: "(() => { const r = document.getElementById('canvas').getBoundingClientRect();" +
-              " return { x: r.x, y: r.y, width: r.width, height: r.height }; })()",
-  returnByValue: true,
-});
-if (rect.width !== kFieldSize || rect.height !== kFieldSize)
-  fail(`the canvas is ${rect.width} x ${rect.height} on the page, not ${kFieldSize} x ${kFieldSize}`);
-const printedBefore = lines.length;
-const shot = await cdp.send("Page.captureScreenshot",
-                            { format: "png", clip: { ...rect, scale: 1 }, captureBeyondViewport: false });
-const canvas = decodePng(Buffer.from(shot.data, "base64"));
-if (canvas.width !== kFieldSize || canvas.height !== kFieldSize)
-  fail(`the screenshot is ${canvas.width} x ${canvas.height}`);
-writeFileSync(join(scratch, "canvas.rgba"), canvas.rgba);
+  // The canvas as the browser composites it, read between two counts of the
+  // frames printed: the frame it shows was printed about then.
+  const before = (await page.evaluate(kShown)).printed;
+  const canvas = await page.canvasImage();
+  const after = (await page.evaluate(kShown)).printed;
+  if (canvas.width !== kFieldSize || canvas.height !== kFieldSize)
+    fail(`the ${what} page's canvas reads back as ${canvas.width} x ${canvas.height}, not ${kFieldSize} x ${kFieldSize}`);
+  const canvasFile = join(scratch, "canvas.rgba");
+  writeFileSync(canvasFile, canvas.rgba);
+  const first = Math.max(0, before - 3);
+  const last = after + 1;
+  const misses = [];
+  let match;
+  for (let seed = opened; seed <= started && !match; ++seed) {
+    const expected = await new Promise((resolve) => {
+      execFile(process.execPath, ["--no-experimental-fetch", join(build, "web", "expected_frame.js"),
+                                  String(seed), String(first), String(last), canvasFile],
+               { timeout: kSecondsPerStep * 1000 }, (error, stdout, stderr) =>
+                 resolve({ error, output: (stdout + stderr).trim() }));
+    });
+    if (expected.error)
+      misses.push(`seed ${seed}: ${expected.output}`);
+    else
+      match = `frame ${expected.output} of seed ${seed}`;
+  }
+  if (!match)
+    fail(`the ${what} page's canvas is none of the demo's frames ${first} to ${last}: ${misses.join("; ")}`);
 
-// The frame on the canvas was computed after at least printedBefore - 1
-// frames had been printed; lines still on their way may make it much later.
-const first = Math.max(0, printedBefore - 2);
-const last = first + 2000;
-const expected = await new Promise((resolve) => {
-  execFile(process.execPath, ["--no-experimental-fetch", join(build, "web", "expected_frame.js"),
-                              String(kSeed), String(first), String(last),
-                              join(scratch, "canvas.rgba")],
-           { timeout: kSecondsPerStep * 1000 * 5 }, (error, stdout, stderr) =>
-             resolve({ error, output: (stdout + stderr).trim() }));
-});
-if (expected.error)
-  fail(`the canvas is not the demo's frame for seed ${kSeed}: ${expected.output}`);
-console.log(`browser_test: the canvas shows frame ${expected.output} of seed ${kSeed}, ` +
-            `pixel for pixel (${printedBefore} lines printed before it was read)`);
+  const printed = after;
+  await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).frames >= printed + kFramesAfter,
+                kSecondsPerStep, () => `the ${what} page showed ${shown.frames - printed} of ${kFramesAfter} more frames`);
+  report(`${what}: the canvas shows ${match}, pixel for pixel; ${shown.frames} frames shown, ` +
+         `${page.console ? `${page.console.lines.length} "%f" lines in the console` : "console unread"}, ` +
+         `median ${shown.median}, performance.now() steps by ${await page.evaluate(kClockStep)} µs`);
+}
 
-const printedAfterShot = lines.length;
-await waitFor(() => checkLines() && lines.length >= printedAfterShot + kFramesAfter,
-              kSecondsPerStep, `the page printed ${lines.length - printedAfterShot} of ` +
-                               `${kFramesAfter} more frame lines`);
-const times = lines.map(Number).sort((a, b) => a - b);
-console.log(`browser_test: ${lines.length} "%f" lines, median ${times[times.length >> 1].toFixed(3)}` +
-            ` ms, page cross-origin isolated`);
-// GLOWPOND_WEB_SECONDS=N: N seconds more, then the median of their lines: the
-// page's speed once the browser has compiled the module's hot code fully.
-const seconds = Number(process.env.GLOWPOND_WEB_SECONDS ?? 0);
-if (seconds > 0) {
-  const from = lines.length;
+// The step of the page's clock, which the printed times move in: the least
+// difference between two performance.now() readings, in µs.
+const kClockStep = `(() => { let least = Infinity, last = performance.now();
+  for (let i = 0; i < 1e6; ++i) { const now = performance.now();
+    if (now !== last) { least = Math.min(least, now - last); last = now; } }
+  return (least * 1000).toFixed(1); })()`;
+
+// GLOWPOND_WEB_SECONDS: the page's median after that long.
+async function measure(page, seconds, report) {
   const until = Date.now() + seconds * 1000;
-  await waitFor(() => checkLines() && Date.now() >= until, seconds + kSecondsPerStep,
-                "the page stopped printing");
-  const later = lines.slice(from).map(Number).sort((a, b) => a - b);
-  console.log(`browser_test: the next ${seconds} s: ${later.length} lines, median ` +
-              `${later[later.length >> 1].toFixed(3)} ms`);
+  await waitFor(() => Date.now() >= until, seconds + kSecondsPerStep, () => "the clock");
+  const shown = await page.evaluate(kShown);
+  report(`after ${seconds} s more: ${shown.frames} frames, the page's median ${shown.median}`);
 }
-// GLOWPOND_PAGE_SCREENSHOT=FILE.png: the whole page as it is now, for docs/web.png.
-if (process.env.GLOWPOND_PAGE_SCREENSHOT) {
-  const { result: { value: page } } = await cdp.send("Runtime.evaluate", {
-    expression: "(() => { const r = document.querySelector('main').getBoundingClientRect();" +
-                " return { x: 0, y: 0, width: r.right + r.x, height: r.bottom + r.y }; })()",
-    returnByValue: true,
-  });
-  const whole = await cdp.send("Page.captureScreenshot", { format: "png", clip: { ...page, scale: 1 } });
-  writeFileSync(process.env.GLOWPOND_PAGE_SCREENSHOT, Buffer.from(whole.data, "base64"));
+
+// The page in `page`, which has no WebGL: the error line and the sentence,
+// no frame counted, and a page that still answers.
+async function checkWithoutWebGL(page, address, report) {
+  if (page.console)
+    page.console.lines.length = page.console.problems.length = 0;
+  await page.open(address);
+  let shown;
+  await waitFor(async () => (shown = await page.evaluate(kShown)).problem !== null, kSecondsToStart,
+                () => `without WebGL, the page showed no "Error in" line (${JSON.stringify(shown)})`);
+  if (!/^Error in CSDL::\w+ : ./.test(shown.problem))
+    fail(`without WebGL, the page shows "${shown.problem}", not an "Error in CSDL::..." line`);
+  if (!shown.cause?.includes("WebGL"))
+    fail(`without WebGL, the page does not say that WebGL is missing (${JSON.stringify(shown)})`);
+  // Ten of the page's animation frames later, where the demo would have
+  // drawn ten frames: still none, and the page answers.
+  await page.evaluate(`new Promise((resolve) => { let left = 10;
+    const tick = () => (--left > 0 ? requestAnimationFrame(tick) : resolve(true)); requestAnimationFrame(tick); })`);
+  shown = await page.evaluate(kShown);
+  if (shown.frames !== 0 || shown.printed !== 0)
+    fail(`without WebGL, the page shows ${shown.frames} frames and has counted ${shown.printed}, not 0`);
+  const hidden = await page.evaluate(`["latest", "median"].filter((id) =>
+    document.getElementById(id).checkVisibility?.() ?? document.getElementById(id).offsetParent !== null)`);
+  if (hidden.length > 0)
+    fail(`without WebGL, the page still shows the frame figures ${hidden.join(", ")} beside the error`);
+  if (page.console) {
+    const { lines } = page.console;
+    if (!lines.includes(shown.problem) || lines.some((line) => kFrameLine.test(line)))
+      fail(`without WebGL, the console has ${JSON.stringify(lines.slice(0, 5))}, not the error line alone`);
+  }
+  report(`without WebGL: the page shows "${shown.problem}" and the sentence on WebGL, Frames 0`);
 }
-finish(0);
+
+async function runEngine(engine) {
+  const report = (line) => console.log(`browser_test: ${engine}: ${line}`);
+  const shots = process.env.GLOWPOND_PAGE_SCREENSHOTS;
+  const servers = [];
+  const pages = [];
+  try {
+    servers.push(await serve(false), await serve(true));
+    const [isolated, plain] = servers;
+    const page = await openEngine(engine, true);
+    pages.push(page);
+    report(page.name);
+    await checkRunning(page, isolated.address, true, report);
+    const seconds = Number(process.env.GLOWPOND_WEB_SECONDS ?? 0);
+    if (seconds > 0)
+      await measure(page, seconds, report);
+    if (shots)
+      writeFileSync(join(shots, `${engine}.png`), await page.pagePng());
+    await checkRunning(page, plain.address, false, report);
+    await page.close();
+    pages.pop();
+
+    const blind = await openEngine(engine, false);
+    pages.push(blind);
+    await checkWithoutWebGL(blind, isolated.address, report);
+    if (shots)
+      writeFileSync(join(shots, `${engine}-no-webgl.png`), await blind.pagePng());
+    return true;
+  } catch (error) {
+    console.error(`browser_test: ${engine}: FAILED: ${error instanceof Failure ? error.message : error.stack ?? error}`);
+    return false;
+  } finally {
+    for (const page of pages)
+      await page.close().catch(() => {});
+    for (const server of servers)
+      server.stop();
+  }
+}
+
+const failed = [];
+for (const engine of engines)
+  if (!(await runEngine(engine)))
+    failed.push(engine);
+rmSync(scratch, { recursive: true, force: true });
+if (failed.length > 0) {
+  console.error(`browser_test: FAILED in ${failed.join(", ")}`);
+  process.exit(1);
+}
+console.log(`browser_test: the page passed in ${engines.join(", ")}`);
+process.exit(0);
