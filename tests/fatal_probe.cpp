@@ -18,7 +18,10 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include <windows.h>
+// The module look-up alone: <windows.h> would rename CreateWindow.
+#include <windef.h>
+
+#include <libloaderapi.h>
 #else
 #include <dlfcn.h>
 #endif
