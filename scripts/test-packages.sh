@@ -202,20 +202,20 @@ check_rpm() {
     files=$(rpm_field '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' |
         sed -E 's|^ ||; s|(/usr/lib/\.build-id)/[0-9a-f]{2}(/[0-9a-f]{38})?$|\1/ID|')
     expected="/usr/bin/glowpond
-    a /usr/lib/.build-id
-    a /usr/lib/.build-id/ID
-    a /usr/lib/.build-id/ID
-    /usr/share/applications/$app_id.desktop
-    /usr/share/doc/glowpond
-    d /usr/share/doc/glowpond/README
-    /usr/share/icons/hicolor/128x128/apps/glowpond.png
-    /usr/share/icons/hicolor/256x256/apps/glowpond.png
-    /usr/share/icons/hicolor/48x48/apps/glowpond.png
-    /usr/share/icons/hicolor/64x64/apps/glowpond.png
-    /usr/share/licenses/glowpond
-    l /usr/share/licenses/glowpond/LICENSE
-    d /usr/share/man/man6/glowpond.6.gz
-    /usr/share/metainfo/$app_id.metainfo.xml"
+a /usr/lib/.build-id
+a /usr/lib/.build-id/ID
+a /usr/lib/.build-id/ID
+/usr/share/applications/$app_id.desktop
+/usr/share/doc/glowpond
+d /usr/share/doc/glowpond/README
+/usr/share/icons/hicolor/128x128/apps/glowpond.png
+/usr/share/icons/hicolor/256x256/apps/glowpond.png
+/usr/share/icons/hicolor/48x48/apps/glowpond.png
+/usr/share/icons/hicolor/64x64/apps/glowpond.png
+/usr/share/licenses/glowpond
+l /usr/share/licenses/glowpond/LICENSE
+d /usr/share/man/man6/glowpond.6.gz
+/usr/share/metainfo/$app_id.metainfo.xml"
     [ "$files" = "$expected" ] || fail "the RPM's files are not as expected (- expected, + found):" \
         "$(diff <(echo "$expected") <(echo "$files") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
     rpm -qpR "$rpm" 2>/dev/null | grep -qx 'libSDL2-2\.0\.so\.0()(64bit)' ||
