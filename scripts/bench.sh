@@ -6,14 +6,15 @@
 # the plain evaluation, for the field pass alone and for the whole timed part
 # of a frame (field pass and motion). BENCHMARK_FLAGS go to Google Benchmark;
 # build/bench/bench/field_bench --help lists them.
-# GLOWPOND_BUILD names the build directory (default build/bench).
+# It builds the bench preset (build/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/bench}
-prepare test "$build" Release none
+build=build/bench
+prepare test bench none
 build_targets "$build" field_bench >/dev/null
 
 results=$(mktemp)

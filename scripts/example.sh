@@ -4,28 +4,22 @@
 # project of its own (warnings as errors), runs the example on a virtual
 # display until its window shows what it draws, then closes it the way a window
 # manager's close button does. Fails unless the example ends with status 0
-# after drawing frames.
-# GLOWPOND_BUILD names the build directory to install from (default
-# build/release).
+# after drawing frames. Installs from the release preset's build
+# (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/release}
+build=build/release
 title="Glowpond framework example"
 ray="#FABE3C" # the colour of the example's lines, rgb(250, 190, 60)
-
-fail() {
-    echo "example.sh: FAILED: $*" >&2
-    [ -z "${example_pid:-}" ] || kill -KILL "$example_pid" 2>/dev/null || true
-    exit 1
-}
 
 # -noreset: the screenshots that wait for the window connect and leave before
 # the example has connected, and a server that reset whenever its last client
 # left would refuse the example's connection meanwhile.
-prepare demo "$build" Release "640x480x24 -noreset"
+prepare demo release "640x480x24 -noreset"
 
 started=$SECONDS
 work=$(mktemp -d)
@@ -45,26 +39,18 @@ build_targets "$work/build" >/dev/null || fail "building examples/"
 # The example runs until a screenshot of the display shows its lines; then its
 # window is closed and how it ended is checked.
 "$work/build/drifting_shapes" >"$work/output" &
-example_pid=$!
+program_pid=$!
 deadline=$((SECONDS + 60))
 # The whole screen: asked for a window by a name it does not know yet,
 # import waits for a mouse click instead. grep reads all of convert's output
 # (no -q), or convert's broken pipe would fail the pipeline.
 until timeout 10 import -window root "$work/shot.png" 2>/dev/null &&
     convert "$work/shot.png" txt:- | grep "$ray" >/dev/null; do
-    kill -0 "$example_pid" 2>/dev/null || fail "the example ended before its window showed its lines"
+    kill -0 "$program_pid" 2>/dev/null || fail "the example ended before its window showed its lines"
     [ "$SECONDS" -lt "$deadline" ] || fail "the screen did not show the example's lines in 60 s"
     sleep 0.1
 done
-"$build/tools/close_request" "$title" 10000 || fail "could not ask the example to close"
-deadline=$((SECONDS + 30))
-while kill -0 "$example_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the example did not end within 30 s of the close request"
-    sleep 0.05
-done
-status=0
-wait "$example_pid" || status=$?
-[ "$status" -eq 0 ] || fail "the close request ended the example with status $status, not 0"
+close_and_wait "$build" "$title" 30
 grep -qE '^drew [1-9][0-9]* frames$' "$work/output" ||
     fail "the example's last words were not \"drew N frames\": $(cat "$work/output")"
 echo "example.sh: the example $(cat "$work/output") and ended with status 0"

@@ -4,18 +4,19 @@
 # a second), and makes them a looping GIF at half size, OUT.gif (default
 # build/pictures/glowpond.gif; give docs/glowpond.gif to renew the front
 # page's), that plays at the speed it was captured.
-# GLOWPOND_BUILD names the build directory (default build/release).
+# It builds and runs the release preset's build (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
 gif=${1:-build/pictures/glowpond.gif}
 count=${2:-25}
-build=${GLOWPOND_BUILD:-build/release}
+build=build/release
 
 # A screen the size of the window: the window is all there is to capture.
-prepare demo "$build" Release 600x600x24 "$@"
+prepare demo release 600x600x24 "$@"
 
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT

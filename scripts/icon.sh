@@ -6,7 +6,7 @@
 #   packaging/icons/glowpond-{16,32,48,64,128,256}.png  the hicolor theme's
 #       sizes (the .deb installs 48 and up; the web page shows the 64)
 #   packaging/icons/glowpond.ico  16, 32, 48 and 256 in one file (glowpond.exe)
-# GLOWPOND_BUILD names the build directory (default build/release).
+# The frame comes from the release preset's build (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -30,7 +30,7 @@
 #          GoogleTest built for Emscripten from Debian's sources, and the npm
 #          packages that drive the browsers, into prefixes kept between runs
 #          (scripts/web-deps.sh)
-#   lint   clang-format 14, Node.js and git (scripts/lint.sh)
+#   lint   clang-format 14, Node.js, git and shellcheck (scripts/lint.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
 set -euo pipefail
@@ -39,7 +39,8 @@ source "$(dirname "$0")/lib.sh"
 show_help_if_asked "$@"
 
 demo=(
-    g++ cmake make                      # toolchain
+    g++ cmake ninja-build make          # toolchain: the presets build with Ninja, the
+                                        # libraries built from source with make
     libsdl2-dev libx11-dev              # libraries the program and its tools link
     xvfb xauth libgl1-mesa-dri          # a virtual display with software OpenGL
     imagemagick                         # screenshots
@@ -57,11 +58,11 @@ for group in "${@:-demo}"; do
         clang++-[0-9]*) packages+=("clang-${group#clang++-}") ;;
         simde) packages+=(libsimde-dev) ;;
         # libgl1-mesa-dri:arm64 lets the emulated SDL render.
-        aarch64) packages+=(cmake make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
+        aarch64) packages+=(cmake ninja-build make xvfb xauth g++-aarch64-linux-gnu qemu-user qemu-user-binfmt
                             libsdl2-dev:arm64 libgtest-dev:arm64 libx11-dev:arm64
                             libbenchmark-dev:arm64 libgl1-mesa-dri:arm64) ;;
         # dpkg-dev: apt-get source unpacks the source packages with it.
-        windows) packages+=(cmake make xvfb xauth libgl1-mesa-dri g++-mingw-w64-x86-64-posix
+        windows) packages+=(cmake ninja-build make xvfb xauth libgl1-mesa-dri g++-mingw-w64-x86-64-posix
                             wine wine64 dpkg-dev)
                  windows=1 ;;
         # unzip and python3-rpm let diffoscope look inside the zips and RPMs.
@@ -70,12 +71,12 @@ for group in "${@:-demo}"; do
         # libgtest-dev has GoogleTest's sources; webkit2gtk-driver brings
         # WebKitGTK with its MiniBrowser. Some Node.js packages hold npm,
         # Debian's does not.
-        web) packages+=(cmake make emscripten nodejs chromium firefox-esr webkit2gtk-driver
+        web) packages+=(cmake ninja-build make emscripten nodejs chromium firefox-esr webkit2gtk-driver
                         xvfb xauth libgl1-mesa-dri dpkg-dev libgtest-dev)
              command -v npm >/dev/null || packages+=(npm)
              web=1 ;;
         # Debian 12's clang-format, which the tree's format is checked with.
-        lint) packages+=(clang-format-14 nodejs git) ;;
+        lint) packages+=(clang-format-14 nodejs git shellcheck) ;;
         roots) packages+=(mmdebstrap imagemagick) ;;
         *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots)" >&2; exit 2 ;;
     esac
@@ -99,11 +100,7 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-    sudo=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    sudo=(sudo)
-else
+if ! can_run_as_root; then
     echo "Glowpond needs these packages, and installing them needs root or sudo:" >&2
     echo "    apt-get install ${missing[*]}" >&2
     exit 1
@@ -112,11 +109,10 @@ fi
 echo "Installing: ${missing[*]}"
 if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' &&
     ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    "${sudo[@]}" dpkg --add-architecture arm64
+    run_as_root dpkg --add-architecture arm64
 fi
-export DEBIAN_FRONTEND=noninteractive
 # Waits for another apt or dpkg run to finish rather than failing at once.
-apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
-"${apt[@]}" update -qq
-"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+run_as_root "${apt[@]}" update -qq
+run_as_root "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 build_dependencies

@@ -11,7 +11,14 @@
 #   changelog  CHANGELOG.md's newest section is headed with project(VERSION)
 #              and the day of GLOWPOND_RELEASE_DATE, the version and release
 #              date that the packages carry
-# Installs what it needs first (install-deps.sh's lint group). Runs all three,
+#   shell      shellcheck (-x, following what each script sources) finds
+#              nothing in the scripts and .ci/run; a finding that is meant is
+#              disabled on its line, with the reason
+#   presets    every build of this tree is a preset's (CMakePresets.json): no
+#              script or .ci/run configures the tree by hand (cmake -S .) or
+#              sets one of its options (-DGLOWPOND_...); configure_preset in
+#              scripts/lib.sh is the one way in
+# Installs what it needs first (install-deps.sh's lint group). Runs them all,
 # prints each fault with its file and line, and exits 1 if there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,8 +72,28 @@ else
     echo "lint.sh: changelog: the newest section is $version of $day, as the packages say"
 fi
 
+# --- shell ------------------------------------------------------------------------
+mapfile -t shell_scripts < <(files '*.sh' .ci/run)
+if shellcheck -x -f gcc "${shell_scripts[@]}"; then
+    echo "lint.sh: shell: shellcheck finds nothing in ${#shell_scripts[@]} scripts"
+else
+    echo "lint.sh: shell: shellcheck's findings above: mend each, or disable it on its line" \
+        "with the reason (# shellcheck disable=SCnnnn # why)" >&2
+    failed+=(shell)
+fi
+
+# --- presets ------------------------------------------------------------------------
+if by_hand=$(grep -nE 'cmake( [^|;&]*)? -S \.( |$)|-DGLOWPOND_[A-Z_0-9]+=' "${shell_scripts[@]}"); then
+    echo "$by_hand" >&2
+    echo "lint.sh: presets: the lines above configure this tree or set its options outside" \
+        "CMakePresets.json: add or change a preset there, and configure it with configure_preset" >&2
+    failed+=(presets)
+else
+    echo "lint.sh: presets: every build of this tree is a preset's"
+fi
+
 if [ ${#failed[@]} -gt 0 ]; then
     echo "lint.sh: FAILED: ${failed[*]}" >&2
     exit 1
 fi
-echo "lint.sh: format, links and changelog passed"
+echo "lint.sh: format, links, changelog, shell and presets passed"

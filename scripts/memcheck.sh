@@ -6,16 +6,18 @@
 # libraries (Mesa's llvmpipe above all) leak or do is reported, not judged.
 # Valgrind's logs go to the build directory's memcheck/; the last line says
 # "memcheck: PASSED: ..." or "memcheck: FAILED: ...".
-# GLOWPOND_BUILD names the build directory (default build/memcheck).
+# It runs the test preset's build (build/test), whose debug information
+# valgrind's stacks need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
 frames=${1:-20}
-build=${GLOWPOND_BUILD:-build/memcheck}
+build=build/test
 
-prepare test "$build" RelWithDebInfo 640x640x24 "$@"
+prepare test test 640x640x24 "$@"
 
 out=$(mktemp)
 logs=$build/memcheck
@@ -60,7 +62,7 @@ findings=$(awk -v root="$root" '
 
 echo "memcheck: $(wc -l <"$out") frames in $((SECONDS - start)) s, exit status 0"
 echo "valgrind's totals, third-party libraries included (only Glowpond's own code is judged):"
-grep -E 'definitely lost:|indirectly lost:|ERROR SUMMARY' "$logs/$glowpond_pid.log" |
+grep -E 'definitely lost:|indirectly lost:|ERROR SUMMARY' "$logs/$program_pid.log" |
     sed 's/^==[0-9]*== /  /'
 if [ -n "$findings" ]; then
     echo "memcheck: in Glowpond's own code:" >&2

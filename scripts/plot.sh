@@ -5,10 +5,11 @@
 # build/pictures/frame-times.png; give docs/frame-times.png to renew the
 # documents' picture): time per frame and a histogram, median and 99th
 # percentile marked. Prints a one-line summary.
-# GLOWPOND_BUILD names the build directory (default build/release).
+# It builds and runs the release preset's build (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
 screen=640x640x24
@@ -20,22 +21,16 @@ fi
 [ $# -ge 1 ] || { echo "usage: plot.sh [--display] SECONDS [OUT.png]" >&2; exit 2; }
 seconds=$1
 png=${2:-build/pictures/frame-times.png}
-build=${GLOWPOND_BUILD:-build/release}
+build=build/release
 
-prepare plot "$build" Release "$screen" "$@"
+prepare plot release "$screen" "$@"
 
 frames=$(mktemp)
 trap 'rm -f "$frames"' EXIT
 run() { keep_running "$seconds"; }
 run_glowpond "$build" "$frames" 1 60 run
 
-# Nearest-rank percentiles of the sorted times.
-read -r count median p99 fastest slowest < <(sort -g "$frames" | awk '
-    { t[NR] = $1 }
-    END {
-        r50 = int(NR * 0.50 + 0.999999); r99 = int(NR * 0.99 + 0.999999)
-        print NR, t[r50], t[r99], t[1], t[NR]
-    }')
+read -r count median p99 fastest slowest < <(frame_stats "$frames")
 where=$([ -n "${GLOWPOND_ON_DISPLAY:-}" ] && echo "virtual display" || echo "display $DISPLAY")
 summary=$(printf '%d frames in %s s on the %s: median %.3f ms, 99th percentile %.3f ms, min %.3f ms, max %.3f ms' \
     "$count" "$seconds" "$where" "$median" "$p99" "$fastest" "$slowest")

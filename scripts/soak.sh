@@ -3,25 +3,26 @@
 # (default 20000), then closes it the way a window manager would. Fails unless
 # resident memory at the end is within 1 MB of what it was at frame 1000, every
 # output line is one well-formed "%f" frame time, and the exit status is 0.
-# GLOWPOND_BUILD names the build directory (default build/release).
+# It builds and runs the release preset's build (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
 frames=${1:-20000}
-build=${GLOWPOND_BUILD:-build/release}
+build=build/release
 early=1000
 [ "$frames" -gt "$early" ] || { echo "soak: FRAMES must exceed $early" >&2; exit 2; }
 
-prepare demo "$build" Release 640x640x24 "$@"
+prepare demo release 640x640x24 "$@"
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 # Resident set size in kB, as the kernel counts it.
 # shellcheck disable=SC2317 # called by measure, below
-rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$glowpond_pid/status"; }
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$program_pid/status"; }
 
 # run_glowpond calls measure by name, which shellcheck takes for unreachable
 # code (SC2317) in a script that ends in exit.

@@ -5,15 +5,16 @@
 # side by side at half size: the far part with the ends of its level runs and
 # the radii that are stored, the near part in its window with the stored
 # quarter outlined, and their sum through the palette.
-# GLOWPOND_BUILD names the build directory (default build/release).
+# It builds and runs the release preset's build (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
 out=${1:-build/pictures/stamps.png}
-build=${GLOWPOND_BUILD:-build/release}
-prepare demo "$build" Release none
+build=build/release
+prepare demo release none
 build_targets "$build" stamps_picture >/dev/null
 
 ppm=$(mktemp --suffix=.ppm)

@@ -1,23 +1,17 @@
 #!/usr/bin/env bash
-# scripts/test-aarch64.sh [CMAKE_ARGS...]: cross-builds the whole tree for
-# 64-bit ARM (aarch64) with Debian's cross toolchain, warnings as errors, and
-# runs the whole test suite under qemu's user-mode emulation on a virtual
-# display. CMAKE_ARGS go to the build's configuration. Installs what it needs
+# scripts/test-aarch64.sh [CMAKE_ARGS...]: cross-builds the aarch64 preset
+# (build/aarch64: the whole tree for 64-bit ARM with Debian's cross toolchain,
+# warnings as errors), and runs the whole test suite under qemu's user-mode
+# emulation on a virtual display. CMAKE_ARGS go to the build's configuration. Installs what it needs
 # first (Debian or Ubuntu, as root or with sudo); does nothing there when all
 # is in place. Exits non-zero on any failure, naming what failed.
-# GLOWPOND_BUILD names the build directory (default build/aarch64).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/aarch64}
+build=build/aarch64
 started=$SECONDS
-
-fail() {
-    echo "test-aarch64.sh: FAILED: $*" >&2
-    exit 1
-}
 
 # --- Packages -----------------------------------------------------------------
 
@@ -55,15 +49,13 @@ interpreter=$(sed -n 's/^interpreter //p' "$entry")
 
 # --- Build ----------------------------------------------------------------------
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOWPOND_WERROR=ON "$@" >/dev/null ||
-    fail "configuring the cross build in $build"
+configure_preset aarch64 "$@" || fail "configuring the cross build in $build"
 # Every library must be the target's; the cross linker would reject the host's,
 # but this says which one was picked up.
 if host_paths=$(grep -E '^[A-Za-z_].*/(x86_64|i386)-linux-gnu' "$build/CMakeCache.txt"); then
     fail "the cross build found host libraries:"$'\n'"$host_paths"
 fi
-build_targets "$build" || fail "cross-building in $build"
+cmake --build --preset aarch64 || fail "cross-building in $build"
 
 # The kernel must run an arm64 program by itself, as the tests' children are.
 "$build/tests/color_test" --gtest_list_tests >/dev/null ||
@@ -71,8 +63,8 @@ build_targets "$build" || fail "cross-building in $build"
 
 # --- Tests ----------------------------------------------------------------------
 
-# One test at a time, as in test.sh; emulation is slow, hence the long timeout.
-run_suite "$build" 900 ||
+# Emulation is slow: the preset allows each test longer.
+test_preset aarch64 ||
     fail "tests under emulation (see the ctest output above)"
 
 echo "test-aarch64.sh: aarch64 build and tests passed in $((SECONDS - started)) s"

@@ -1,31 +1,25 @@
 #!/usr/bin/env bash
-# scripts/test-avx512-emulated.sh [CMAKE_ARGS...]: builds the whole tree with
-# the AVX-512 VBMI kernel taken through SIMDe's portable emulation
-# (GLOWPOND_EMULATE_AVX512), so that it runs on any x86-64 CPU, warnings as
-# errors; checks that the kernel holds no AVX-512 instruction; and runs the
-# whole suite there on a virtual display. In this build a field path test that
-# the CPU cannot run fails instead of being skipped
-# (GLOWPOND_FAIL_SKIPPED_PATHS). Its times are no measure of speed: it has no
-# benchmarks. CMAKE_ARGS go to the build's configuration.
-# GLOWPOND_BUILD names the build directory (default build/avx512-emulated).
+# scripts/test-avx512-emulated.sh [CMAKE_ARGS...]: builds the avx512-emulated
+# preset (build/avx512-emulated: the whole tree with the AVX-512 VBMI kernel
+# taken through SIMDe's portable emulation, so that it runs on any x86-64 CPU,
+# warnings as errors); checks that the kernel holds no AVX-512 instruction;
+# and runs the whole suite there on a virtual display. In this build a field
+# path test that the CPU cannot run fails instead of being skipped. Its times
+# are no measure of speed: it has no benchmarks. CMAKE_ARGS go to the build's
+# configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/avx512-emulated}
+build=build/avx512-emulated
 started=$SECONDS
-
-fail() {
-    echo "test-avx512-emulated.sh: FAILED: $*" >&2
-    exit 1
-}
 
 [ "$(uname -m)" = x86_64 ] || fail "emulates an x86-64 kernel: runs on x86-64 only, not $(uname -m)"
 install_packages test simde || fail "installing the packages"
 
-build_for_tests "$build" -DGLOWPOND_EMULATE_AVX512=ON -DGLOWPOND_FAIL_SKIPPED_PATHS=ON "$@" ||
-    fail "configuring or building $build"
+configure_preset avx512-emulated "$@" || fail "configuring $build"
+cmake --build --preset avx512-emulated || fail "building $build"
 
 # What runs must be SIMDe's portable code, not the instructions themselves:
 # the kernel's object holds the kernel and no 512-bit register.
@@ -36,5 +30,5 @@ if zmm=$(objdump -d "$object" | grep -m 3 zmm); then
     fail "the emulated kernel uses AVX-512 instructions:"$'\n'"$zmm"
 fi
 
-run_suite "$build" 600 || fail "tests (see the ctest output above)"
+test_preset avx512-emulated || fail "tests (see the ctest output above)"
 echo "test-avx512-emulated.sh: emulated AVX-512 build and tests passed in $((SECONDS - started)) s"

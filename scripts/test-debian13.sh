@@ -18,6 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
+source scripts/lib/roots.sh
 show_help_if_asked "$@"
 
 deb=${1:-}

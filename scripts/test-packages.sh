@@ -23,21 +23,24 @@
 #   here), its metainfo and entry pass as the .deb's, its manual page names
 #   its licence, glowpond run from there.
 # The version each shows must be project(VERSION)'s.
-# GLOWPOND_BUILD names package.sh's folder (default build/package).
-# GLOWPOND_TOOLS names a build that holds tools/close_request, which closes the
-# programs (default: package.sh's deb build, in GLOWPOND_BUILD).
+# The packages are package.sh's, in build/package/. GLOWPOND_TOOLS names a
+# build that holds tools/close_request, which closes the programs (default:
+# package.sh's deb build, build/package/deb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
+source scripts/lib/run.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/package}
+build=build/package
 tools=${GLOWPOND_TOOLS:-$build/deb}
 kinds=" ${*:-zip web deb rpm} "
 wants() { [[ $kinds == *" $1 "* ]]; }
 # package KIND PATTERN WHAT: the package of KIND in $build, where it is asked for.
 package() {
     wants "$1" || return 0
+    # shellcheck disable=SC2086 # PATTERN is a glob, to be expanded
     ls "$build"/$2 2>/dev/null || fail "no $3 in $build: run scripts/package.sh first"
 }
 for kind in $kinds; do
@@ -104,9 +107,9 @@ check_zip() {
     [ -f "${folder[0]}/README.txt" ] || fail "the zip holds no README.txt"
     # The README is read without this tree: each file it sends the reader to
     # ("see FILE") is in the zip, and it links to nothing of the repository's.
-    for named in $(grep -oE 'see [A-Za-z0-9_.-]+\.txt' "${folder[0]}/README.txt" | cut -d' ' -f2 | sort -u); do
+    while read -r named; do
         [ -e "${folder[0]}/$named" ] || fail "the zip's README.txt sends the reader to $named, which the zip does not hold"
-    done
+    done < <(grep -oE 'see [A-Za-z0-9_.-]+\.txt' "${folder[0]}/README.txt" | cut -d' ' -f2 | sort -u)
     ! grep -nE '\]\(|docs/|\.(md|png|gif)\b' "${folder[0]}/README.txt" ||
         fail "the zip's README.txt links to the repository's files (above), which the zip does not hold"
     exe=${folder[0]}/glowpond.exe
@@ -120,14 +123,13 @@ check_zip() {
     strings_of_version=$(wrestool -x --raw --type=version "$exe" | strings -el -n 3) ||
         fail "glowpond.exe has no version resource: $resources"
     version_value() { grep -A1 -x "$1" <<<"$strings_of_version" | sed -n 2p; }
-    [ "$(version_value ProductName)" = Glowpond ] && [ "$(version_value ProductVersion)" = "$version" ] &&
-        [ "$(version_value FileVersion)" = "$version" ] && version_value LegalCopyright | grep -q zlib ||
+    { [ "$(version_value ProductName)" = Glowpond ] && [ "$(version_value ProductVersion)" = "$version" ] &&
+        [ "$(version_value FileVersion)" = "$version" ] && version_value LegalCopyright | grep -q zlib; } ||
         fail "glowpond.exe's version resource is not Glowpond $version under the zlib licence:" \
             "$(tr '\n' ' ' <<<"$strings_of_version")"
     echo "test-packages.sh: glowpond.exe carries its icon and version $version"
     # A Wine of its own, whose DLL search finds only what the folder holds.
-    export WINEPREFIX=$PWD/$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    unset WINEPATH
+    wine_environment "$PWD/$build/wine"
     wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
     glowpond_program=${folder[0]}/glowpond.exe
     run_glowpond "$tools" "$output" 5 120 true wine
@@ -144,10 +146,7 @@ check_web() {
     [ "$(cd "$unpacked/web" && echo *)" = "glowpond-$version-web" ] ||
         fail "$web_zip does not unpack into one folder glowpond-$version-web: $(cd "$unpacked/web" && echo *)"
     site=$unpacked/web/glowpond-$version-web
-    files=$(cd "$site" && echo *)
-    [ "$files" = "LICENSE.txt glowpond.js glowpond.png glowpond.wasm index.html" ] ||
-        fail "$web_zip holds $files, not the page's five files"
-    cmp -s LICENSE "$site/LICENSE.txt" || fail "the web page's LICENSE.txt is not LICENSE"
+    check_web_folder "$site"
     grep -q "Glowpond $version" "$site/index.html" || fail "the web page in $web_zip does not show version $version"
     echo "test-packages.sh: $web_zip holds the page's folder"
 }
@@ -179,7 +178,7 @@ check_deb() {
             fail "the entry's icon $icon is not a ${size}x$size PNG in $file"
     done
     page=$(MANWIDTH=80 man glowpond 2>&1) || fail "man glowpond: $page"
-    grep -q "Glowpond $version" <<<"$page" && grep -q "EXIT STATUS" <<<"$page" ||
+    { grep -q "Glowpond $version" <<<"$page" && grep -q "EXIT STATUS" <<<"$page"; } ||
         fail "man glowpond does not show the manual page of Glowpond $version: $(head -n 5 <<<"$page")"
     zcat /usr/share/doc/glowpond/changelog.gz | head -n 1 | grep -q "^glowpond ($version) " ||
         fail "the changelog's latest entry is not $version: $(zcat /usr/share/doc/glowpond/changelog.gz | head -n 1)"
@@ -225,18 +224,19 @@ d /usr/share/man/man6/glowpond.6.gz
     # The same summary as the .deb's synopsis, but for the capital.
     local deb_beside
     deb_beside=$(ls "$build"/glowpond_*.deb) || fail "no .deb in $build to compare the RPM's summary with"
-    [ "$(rpm_field '%{SUMMARY}' | tr A-Z a-z)" = "$(dpkg-deb -f "$deb_beside" Description | head -n 1 | tr A-Z a-z)" ] ||
+    [ "$(rpm_field '%{SUMMARY}' | tr '[:upper:]' '[:lower:]')" = "$(dpkg-deb -f "$deb_beside" Description | head -n 1 | tr '[:upper:]' '[:lower:]')" ] ||
         fail "the RPM's summary, $(rpm_field '%{SUMMARY}'), is not the .deb's"
     echo "test-packages.sh: the RPM holds its files, licence, changelog and dependency on SDL2"
     # Installed into a scratch root of its own, whose database is its alone; what it
     # depends on is this system's.
     root=$unpacked/rpm
-    run_as_root rpm --root "$root" --initdb && run_as_root rpm --root "$root" --force-debian --nodeps -i "$rpm" ||
+    { run_as_root rpm --root "$root" --initdb &&
+        run_as_root rpm --root "$root" --force-debian --nodeps -i "$rpm"; } ||
         fail "rpm cannot install $rpm into $root"
     check_appstream "$root" "$rpm"
     page=$(MANWIDTH=80 man -l "$root/usr/share/man/man6/glowpond.6.gz" 2>&1) ||
         fail "man -l cannot show the RPM's manual page: $page"
-    grep -q "Glowpond $version" <<<"$page" && grep -q /usr/share/licenses/glowpond/LICENSE <<<"$page" ||
+    { grep -q "Glowpond $version" <<<"$page" && grep -q /usr/share/licenses/glowpond/LICENSE <<<"$page"; } ||
         fail "the RPM's manual page is not Glowpond $version's, naming its licence: $(head -n 5 <<<"$page")"
     glowpond_program=$root/usr/bin/glowpond
     run_glowpond "$tools" "$output" 5 60 true

@@ -7,15 +7,15 @@
 # diffoscope says which files inside it differ and how (the whole report is
 # kept beside the package, as PACKAGE.diffoscope.txt), and the check fails.
 # Installs what it needs first (install-deps.sh's package group).
-# GLOWPOND_BUILD names the first run's folder (default build/package). Its
-# packages must be of this commit as it is: the clone holds only what is
+# The first run's packages are those in build/package/. They
+# must be of this commit as it is: the clone holds only what is
 # committed, so a tree with changes is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/package}
+build=build/package
 started=$SECONDS
 packages=$(cd "$build" 2>/dev/null && ls glowpond*.deb glowpond*.rpm glowpond-*-windows-*.zip glowpond-*-web.zip) ||
     fail "not every package is in $build: run scripts/package.sh first"
@@ -27,10 +27,10 @@ install_packages package
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 commit=$(git rev-parse HEAD)
-git clone --quiet --no-hardlinks . "$work/glowpond" && git -C "$work/glowpond" checkout --quiet --detach "$commit" ||
+clone_head "$work/glowpond" ||
     fail "cloning this tree into $work"
 echo "test-reproducible.sh: making the packages again from $commit in $work/glowpond"
-(cd "$work/glowpond" && GLOWPOND_BUILD=build/package scripts/package.sh) >"$work/package.log" 2>&1 ||
+(cd "$work/glowpond" && scripts/package.sh) >"$work/package.log" 2>&1 ||
     fail "scripts/package.sh failed in the clone: $(tail -n 20 "$work/package.log")"
 again=$work/glowpond/build/package
 

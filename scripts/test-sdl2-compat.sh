@@ -13,6 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
+source scripts/lib/roots.sh
 show_help_if_asked "$@"
 
 started=$SECONDS
@@ -22,6 +24,7 @@ dir=build/roots/debian-forky
 fresh_root forky "$dir"
 
 newcomer_in_root "$dir"
+# shellcheck disable=SC2016 # dpkg-query's own ${field} syntax
 sdl=$(in_root "$dir" dpkg-query -W -f='${source:Package} ${Version}' libsdl2-dev)
 [ "${sdl%% *}" = sdl2-compat ] || fail "forky's libsdl2-dev comes from $sdl, not from sdl2-compat"
 echo "test-sdl2-compat.sh: passed against $sdl in $((SECONDS - started)) s"

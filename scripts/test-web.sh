@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/test-web.sh [CMAKE_ARGS...]: builds the whole tree for WebAssembly
-# with Debian's emscripten and warnings as errors, runs the in-process suite
+# scripts/test-web.sh [CMAKE_ARGS...]: builds the web preset (build/web: the
+# whole tree for WebAssembly with Debian's emscripten, warnings as errors), runs the in-process suite
 # under Node.js (every test that needs no window, no X server and no child
 # process; tests/CMakeLists.txt names those left out and why), then makes the
 # page's folder as web.sh does and opens the page from it in Chromium, Firefox
@@ -10,32 +10,28 @@
 # what it needs first, SDL 2 and GoogleTest for Emscripten and the npm
 # packages that drive the browsers included (scripts/web-deps.sh, kept between
 # runs). Exits non-zero on any failure, naming what failed.
-# GLOWPOND_BUILD names the build directory (default build/web).
 # GLOWPOND_WEB_SECONDS=N keeps the page N s longer in each engine and reports
 # the median it shows; GLOWPOND_PAGE_SCREENSHOTS=DIR saves the page in each
 # engine as DIR/ENGINE.png and, with WebGL off, DIR/ENGINE-no-webgl.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
 show_help_if_asked "$@"
 
-build=${GLOWPOND_BUILD:-build/web}
+build=build/web
 started=$SECONDS
-
-fail() {
-    echo "test-web.sh: FAILED: $*" >&2
-    exit 1
-}
 
 install_packages web || fail "installing the web packages"
 scripts/web-deps.sh || fail "building SDL 2 and GoogleTest for Emscripten"
 
-configure_web "$build" "$@" || fail "configuring the WebAssembly build in $build"
-build_targets "$build" || fail "building for WebAssembly in $build"
+web_environment
+configure_preset web "$@" || fail "configuring the WebAssembly build in $build"
+cmake --build --preset web || fail "building for WebAssembly in $build"
 
 # Under Node.js, with no display: nothing on screen to share, so as many at a
 # time as there are cores.
-ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)" ||
+ctest --preset web -j"$(nproc)" ||
     fail "the suite under Node.js (see the ctest output above)"
 
 # The page's folder as web.sh leaves it for a static host: its five files
@@ -43,13 +39,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)" ||
 # browsers open the page from there.
 site=$build/site
 web_folder "$build" "$site" || fail "making the page's folder $site"
-files=$(cd "$site" && echo *)
-[ "$files" = "LICENSE.txt glowpond.js glowpond.png glowpond.wasm index.html" ] ||
-    fail "$site holds $files, not the page's five files"
-cmp -s LICENSE "$site/LICENSE.txt" || fail "$site/LICENSE.txt is not LICENSE"
-icon=$(grep -o '<link rel="icon" type="image/png" href="[^"]*"' "$site/index.html" | cut -d'"' -f6)
-[ -n "$icon" ] && head -c 4 "$site/$icon" 2>/dev/null | grep -q PNG ||
-    fail "the page's icon (${icon:-none named in index.html}) is not a PNG in $site"
+check_web_folder "$site"
 # The browsers' drivers from web-deps.sh's folder; Firefox and WebKit draw on
 # the virtual display, WebGL through Mesa.
 modules=$(browser_test_modules)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/web-deps.sh: builds what the WebAssembly build links and Debian has
-# no Emscripten package of, each into a prefix kept between runs (lib.sh's
+# no Emscripten package of, each into a prefix kept between runs (lib/deps.sh's
 # deps_prefix: under ~/.cache/glowpond/, or GLOWPOND_DEPS if set) under a name
 # that carries its version and emscripten's, and does nothing for a prefix
 # that is already complete:
@@ -13,35 +13,31 @@
 #   selenium-webdriver), exactly as web/package-lock.json pins them, by
 #   `npm ci`: no install script runs and no browser is downloaded, since the
 #   tests drive Debian's own.
-# apt fetches the source package through lib.sh's own apt configuration, kept
+# apt fetches the source package through lib/deps.sh's own apt configuration, kept
 # in the same cache (apt-sources/); /etc/apt is not changed, and no root is
 # needed.
 # install-deps.sh runs it for the web group, after the packages. Prints
 # nothing but what it builds; `web_prefixes` and `browser_test_modules` in
-# lib.sh name the prefixes.
+# lib/deps.sh name the prefixes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
 show_help_if_asked "$@"
 
 read -r sdl_prefix gtest_prefix < <(web_prefixes)
 jobs=$(nproc)
 use_debian_node_modules
 
-# scratch: a fresh folder beside the prefixes, on the same file system, so that
-# publish can move a finished build into place in one rename. Their parent goes
-# too at the end, unless another run still builds in it.
+# The scratch folders' parent goes too at the end, unless another run still
+# builds in it.
 trap 'rmdir "$(deps_prefix building)" 2>/dev/null || true' EXIT
-scratch() {
-    mkdir -p "$(deps_prefix building)"
-    mktemp -d "$(deps_prefix building)/XXXXXX"
-}
 
 # --- SDL 2 -----------------------------------------------------------------------
 
 build_sdl2() {
     local prefix=$1 work source started=$SECONDS
-    work=$(scratch)
+    work=$(deps_scratch)
     trap 'rm -rf "$work"' RETURN
     source=$(debian_source libsdl2 "$work")
     echo "web-deps: building SDL $(source_version libsdl2) for Emscripten into $prefix"
@@ -58,6 +54,7 @@ build_sdl2() {
     local objects=$work/objects
     mkdir -p "$objects"
     local dir file
+    # shellcheck disable=SC2016 # the inner sh expands its own arguments
     for dir in "${dirs[@]}"; do
         for file in "$source/src/$dir"/*.c; do
             echo "${file#"$source/src/"}"
@@ -89,15 +86,9 @@ EOF
 # --- GoogleTest --------------------------------------------------------------------
 
 build_gtest() {
-    local prefix=$1 work started=$SECONDS
-    work=$(scratch)
-    trap 'rm -rf "$work"' RETURN
-    echo "web-deps: building GoogleTest $(package_version googletest) for Emscripten into $prefix"
-    emcmake cmake -S /usr/src/googletest -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$work/prefix" -Dgtest_disable_pthreads=ON >/dev/null
-    build_targets "$work/build" >/dev/null
-    cmake --install "$work/build" >/dev/null
-    publish "$work/prefix" "$prefix"
+    local started=$SECONDS
+    echo "web-deps: building GoogleTest $(package_version googletest) for Emscripten into $1"
+    build_googletest "$1" emcmake cmake -Dgtest_disable_pthreads=ON || return 1
     echo "web-deps: GoogleTest built in $((SECONDS - started)) s"
 }
 
@@ -105,7 +96,7 @@ build_gtest() {
 
 install_browser_test_modules() {
     local prefix=$1 work started=$SECONDS
-    work=$(scratch)
+    work=$(deps_scratch)
     trap 'rm -rf "$work"' RETURN
     echo "web-deps: installing web/package-lock.json's npm packages into $prefix"
     cp web/package.json web/package-lock.json "$work/"
@@ -113,14 +104,6 @@ install_browser_test_modules() {
         --loglevel=error >/dev/null)
     publish "$work" "$prefix"
     echo "web-deps: npm packages installed in $((SECONDS - started)) s"
-}
-
-# publish STAGING PREFIX: moves a finished build into place in one rename, so
-# that an interrupted build never leaves a prefix that looks complete.
-publish() {
-    mkdir -p "$(dirname "$2")"
-    rm -rf "$2"
-    mv -T "$1" "$2"
 }
 
 [ -f "$sdl_prefix/lib/cmake/SDL2/SDL2Config.cmake" ] || build_sdl2 "$sdl_prefix"

@@ -5,17 +5,27 @@
 # GoogleTest and Google Benchmark (static), all into one prefix under
 # ~/.cache/glowpond/ (or GLOWPOND_DEPS if set), which it prints last. The
 # prefix is named after the versions of the source packages and of the
-# compiler (windows_deps_prefix in lib.sh), so a second run finds it and builds
-# nothing. apt fetches the source packages through lib.sh's own apt
+# compiler, so a second run finds it and builds
+# nothing. apt fetches the source packages through lib/deps.sh's own apt
 # configuration, kept in the same cache (apt-sources/); /etc/apt is not
 # changed, and no root is needed. install-deps.sh runs this for its `windows`
 # group, after installing the toolchain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
 show_help_if_asked "$@"
 
-prefix=$(windows_deps_prefix)
+# The prefix, named after the versions of the MinGW-w64 compiler and runtime
+# and of the source packages.
+name=windows-x86_64
+name+=-gcc-$(package_version g++-mingw-w64-x86-64-posix)
+name+=-mingw-$(package_version mingw-w64-x86-64-dev)
+name+=-sdl2-$(source_version libsdl2)
+name+=-googletest-$(source_version googletest)
+name+=-benchmark-$(source_version benchmark)
+prefix=$(deps_prefix "${name//[:~]/_}")
+
 if [ -f "$prefix/complete" ]; then
     echo "$prefix"
     exit 0
@@ -35,11 +45,11 @@ cross_build() {
     local name=$1 source=$2
     shift 2
     echo "  $name from $source" >&2
-    cmake -S "$source" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    { cmake -S "$source" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$work/$name.log" 2>&1 &&
         build_targets "$work/build-$name" >>"$work/$name.log" 2>&1 &&
-        cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
+        cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1; } ||
         { tail -n 40 "$work/$name.log" >&2; echo "windows-deps.sh: building $name failed" >&2; exit 1; }
 }
 

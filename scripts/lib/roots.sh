@@ -1,0 +1,107 @@
+# shellcheck shell=bash
+# Roots of other Debian releases, made from Debian's packages and kept in the
+# dependency cache, entered with chroot: a new machine of that release, as a
+# newcomer has it. Source it after scripts/lib.sh and scripts/lib/deps.sh.
+
+# debian_mirror: the Debian archive that this machine's apt installs from (the
+# first deb entry of Debian's own lists, deb822 or one-line), so that a root of
+# another release comes from the same place.
+debian_mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs: *\([^ ]*\/debian\)\/*$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null |
+        head -n 1)
+    [ -n "$uri" ] || uri=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\/debian\)\/* .*/\2/p' \
+        /etc/apt/sources.list 2>/dev/null | head -n 1)
+    [ -n "$uri" ] || { echo "roots.sh: no Debian archive among apt's sources" >&2; return 1; }
+    echo "$uri"
+}
+
+# debian_root RELEASE: prints the tarball of a minimal Debian RELEASE (trixie,
+# forky: the minbase variant, with git and ca-certificates), made by mmdebstrap
+# from Debian's packages and checked against Debian's keys, as apt checks
+# them. Kept between runs under the name of the release and the month, so that
+# a later month makes it anew from that month's packages. Stable releases get
+# their updates and security suites too.
+debian_root() {
+    local release=$1 tarball mirror
+    tarball=$(deps_prefix "roots/debian-$release-$(date -u +%Y-%m).tar")
+    [ ! -f "$tarball" ] || { echo "$tarball"; return 0; }
+    mirror=$(debian_mirror) || return 1
+    local suites=("deb $mirror $release main") options=()
+    if [ "$release" = forky ] || [ "$release" = sid ]; then
+        # The archive's lists of a release in the making are signed for a week
+        # at a time; a mirror that holds them longer serves them past that date.
+        # Their signatures are still checked, in the root too.
+        options=(--aptopt='Acquire::Check-Valid-Until "false"')
+    else
+        suites+=("deb $mirror $release-updates main" "deb ${mirror%/debian}/debian-security $release-security main")
+    fi
+    mkdir -p "$(dirname "$tarball")"
+    echo "Making a Debian $release root from $mirror (once a month): $tarball" >&2
+    mmdebstrap --quiet --variant=minbase --include=git,ca-certificates --format=tar "${options[@]}" \
+        "$release" "$tarball.part" "${suites[@]}" >&2 ||
+        { rm -f "$tarball.part"; echo "roots.sh: mmdebstrap could not make the $release root" >&2; return 1; }
+    mv "$tarball.part" "$tarball"
+    echo "$tarball"
+}
+
+# fresh_root RELEASE DIR: DIR anew as a root of Debian RELEASE (debian_root,
+# after installing mmdebstrap), with a fresh clone of this repository's HEAD as
+# /root/glowpond: a new machine of that release with the code checked out, as
+# a newcomer has it. Needs root.
+fresh_root() {
+    local release=$1 dir=$2 tarball
+    [ "$(id -u)" -eq 0 ] || fail "makes and enters a root with chroot: run it as root"
+    install_packages roots
+    tarball=$(debian_root "$release") || fail "making the Debian $release root"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    tar -xf "$tarball" -C "$dir"
+    clone_head "$dir/root/glowpond" || fail "cloning this repository into $dir"
+}
+
+# in_root DIR COMMAND...: runs COMMAND as root in the root DIR, in
+# /root/glowpond, with a clean environment (no DISPLAY; GLOWPOND_DISPLAY_BASE is
+# kept), in a mount namespace of
+# its own that holds /proc, /sys, /dev, this machine's /tmp, and apt's
+# downloads kept between runs; nothing stays mounted once it ends. Its status
+# is COMMAND's. The shared /tmp shows each side the other's X displays (their
+# lock files and sockets), so that xvfb-run -a in the root never takes a
+# display number that a server outside it is using, or the other way round.
+in_root() {
+    local dir=$1 archives
+    shift
+    archives=$(deps_prefix "roots/apt-archives-$(basename "$dir")")
+    mkdir -p "$archives/partial"
+    cp /etc/resolv.conf "$dir/etc/resolv.conf"
+    # shellcheck disable=SC2016 # the inner bash expands its own arguments
+    unshare --mount --propagation private bash -euc '
+        dir=$1 archives=$2
+        shift 2
+        mount -t proc proc "$dir/proc"
+        mount --rbind /sys "$dir/sys"
+        mount --rbind /dev "$dir/dev"
+        mount --bind /tmp "$dir/tmp"
+        mount --bind "$archives" "$dir/var/cache/apt/archives"
+        exec chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+            GLOWPOND_DISPLAY_BASE="${GLOWPOND_DISPLAY_BASE:-99}" \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$@"
+}
+
+# newcomer_in_root DIR: in the root DIR (fresh_root), what the README's quick
+# start has a newcomer run on a machine without a display:
+# GLOWPOND_HEADLESS=1 scripts/demo.sh, which must end with status 0 and leave a
+# frame summary and a 600x600 screenshot, then scripts/test.sh, every test.
+newcomer_in_root() {
+    local dir=$1 output started=$SECONDS
+    output=$(in_root "$dir" env GLOWPOND_HEADLESS=1 scripts/demo.sh 2>&1) ||
+        fail "scripts/demo.sh in $dir ended with a failure:"$'\n'"$output"
+    printf '%s\n' "$output"
+    grep -qE '^frames [1-9][0-9]*, median [0-9.]+ ms' <<<"$output" ||
+        fail "scripts/demo.sh in $dir printed no frame summary"
+    [ "$(identify -format %wx%h "$dir/root/glowpond/build/release/screenshot.png" 2>/dev/null)" = 600x600 ] ||
+        fail "scripts/demo.sh in $dir left no 600x600 screenshot"
+    in_root "$dir" scripts/test.sh || fail "scripts/test.sh in $dir (above)"
+    echo "$(basename "$0"): scripts/demo.sh and scripts/test.sh passed in $dir in $((SECONDS - started)) s"
+}
