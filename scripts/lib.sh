@@ -66,10 +66,11 @@ configure_preset() {
     done
     if [ -f "$dir/CMakeCache.txt" ]; then
         made=$(sed -n 's/^GLOWPOND_PRESET:[A-Z]*=//p' "$dir/CMakeCache.txt")
-        [ "$made" = "$preset" ] ||
-            fail "$dir was configured ${made:+by the preset $made}${made:-by hand}, not by the" \
-                "preset $preset, which would change its type and options: remove $dir, or use" \
-                "another directory for that build"
+        if [ "$made" != "$preset" ]; then
+            [ -n "$made" ] && made="the preset $made" || made="hand"
+            fail "$dir was configured by $made, not by the preset $preset, which would change its" \
+                "type and options: remove $dir, or use another directory for that build"
+        fi
     fi
     cmake --preset "$preset" "$@" >/dev/null
 }

@@ -10,16 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
-source scripts/lib/run.sh
 show_help_if_asked "$@"
 
-build=build/bench
-prepare test bench none
-build_targets "$build" present_bench >/dev/null
-
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-on_virtual_display 1280x1024x24 "$build/bench/present_bench" --benchmark_filter='Loop(Compute|Copy)' \
+install_packages test
+configure_preset bench
+build_targets build/bench present_bench >/dev/null
+results=build/bench/path-report.txt
+on_virtual_display 1280x1024x24 build/bench/bench/present_bench --benchmark_filter='Loop(Compute|Copy)' \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >"$results" 2>&1 ||
     fail "present_bench: $(tail -n 20 "$results")"
 
