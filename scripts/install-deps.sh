@@ -30,7 +30,7 @@
 #          GoogleTest built for Emscripten from Debian's sources, and the npm
 #          packages that drive the browsers, into prefixes kept between runs
 #          (scripts/web-deps.sh)
-#   lint   clang-format 14, Node.js and git (scripts/lint.sh)
+#   lint   clang-format 14, Node.js, npm and git (scripts/lint.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
 set -euo pipefail
@@ -75,7 +75,8 @@ for group in "${@:-demo}"; do
              command -v npm >/dev/null || packages+=(npm)
              web=1 ;;
         # Debian 12's clang-format, which the tree's format is checked with.
-        lint) packages+=(clang-format-14 nodejs git) ;;
+        lint) packages+=(clang-format-14 nodejs git)
+              command -v npm >/dev/null || packages+=(npm) ;;
         roots) packages+=(mmdebstrap imagemagick) ;;
         *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots)" >&2; exit 2 ;;
     esac

@@ -393,12 +393,37 @@ web_prefixes() {
         "$(deps_prefix "$emscripten/googletest-$(package_version googletest)")"
 }
 
-# browser_test_modules: the folder, kept between runs, that holds in its
-# node_modules/ the npm packages that drive the browsers in the web tests, as
-# web/package-lock.json pins them (scripts/web-deps.sh installs them there);
-# named after the lockfile's hash, so that a new lockfile installs anew.
+# npm_modules FOLDER NAME: the folder, kept between runs, that holds in its
+# node_modules/ the npm packages that FOLDER/package-lock.json pins; named NAME
+# and after the lockfile's hash, so that a new lockfile installs anew.
+npm_modules() {
+    deps_prefix "npm/$2-$(sha256sum "$1/package-lock.json" | cut -c 1-16)"
+}
+
+# install_npm_modules FOLDER PREFIX: unless they are there, installs into PREFIX
+# (npm_modules) the npm packages exactly as FOLDER/package-lock.json pins them,
+# by `npm ci`, with no install script run; in one rename, so that an
+# interrupted install never leaves a folder that looks complete.
+install_npm_modules() {
+    local prefix=$2 work
+    [ ! -d "$prefix/node_modules" ] || return 0
+    mkdir -p "$(dirname "$prefix")"
+    work=$(mktemp -d "$prefix.XXXXXX")
+    cp "$1/package.json" "$1/package-lock.json" "$work/"
+    if ! (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null); then
+        rm -rf "$work"
+        echo "lib.sh: npm ci of $1/package-lock.json into $prefix failed" >&2
+        return 1
+    fi
+    rm -rf "$prefix"
+    # Where another run has just put it in place, that one stays.
+    mv -T "$work" "$prefix" 2>/dev/null || rm -rf "$work"
+}
+
+# browser_test_modules: npm_modules of the packages that drive the browsers in
+# the web tests (web/; scripts/web-deps.sh installs them).
 browser_test_modules() {
-    deps_prefix "npm/browser-test-$(sha256sum web/package-lock.json | cut -c 1-16)"
+    npm_modules web browser-test
 }
 
 # configure_web BUILD_DIR [CMAKE_ARGS...]: configures BUILD_DIR as a

@@ -6,8 +6,10 @@
 #              makes it with the tree's .clang-format (--dry-run -Werror);
 #              clang-format-14 -i FILE formats one
 #   links      every relative link and image in the Markdown files leads to a
-#              file or folder that exists, and an #anchor to a heading there
-#              (scripts/check-links.mjs; nothing goes to the network)
+#              file or folder that git tracks, and an #anchor to a heading there
+#              (scripts/check-links.mjs, through the npm packages that
+#              scripts/links/package-lock.json pins, which it installs into the
+#              dependency cache once; nothing else goes to the network)
 #   changelog  CHANGELOG.md's newest section is headed with project(VERSION)
 #              and the day of GLOWPOND_RELEASE_DATE, the version and release
 #              date that the packages carry
@@ -39,7 +41,9 @@ fi
 
 # --- links ----------------------------------------------------------------------
 mapfile -t documents < <(files '*.md')
-node scripts/check-links.mjs "${documents[@]}" || failed+=(links)
+links=$(npm_modules scripts/links link-check)
+install_npm_modules scripts/links "$links" && node scripts/check-links.mjs "$links" "${documents[@]}" ||
+    failed+=(links)
 
 # --- changelog --------------------------------------------------------------------
 version=$(project_version)
