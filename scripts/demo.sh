@@ -6,6 +6,8 @@
 # screenshot.png in the build directory and prints a frame-time summary.
 # GLOWPOND_HEADLESS=1 takes the virtual display even when there is a real one.
 # GLOWPOND_BUILD names the build directory (default build/release).
+# GLOWPOND_ON_DISPLAY is the script's own: prepare (lib.sh) sets it for the
+# second run, on the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -16,7 +16,8 @@ show_help_if_asked() {
 }
 
 # install_packages GROUP...: installs what the groups need (see install-deps.sh)
-# unless a calling script has already done so for everything it runs, as CI does.
+# unless a calling script has already done so for everything it runs and says
+# so with GLOWPOND_PACKAGES_READY=1, as CI does.
 install_packages() {
     [ -n "${GLOWPOND_PACKAGES_READY:-}" ] || scripts/install-deps.sh "$@"
 }
@@ -200,7 +201,8 @@ screenshot_after_seconds() {
 # deps_prefix NAME: the folder that keeps a dependency built for another target
 # between runs, so that a second run does not build it again. NAME carries the
 # versions it was built from (source package and compiler), so that a new
-# version builds anew beside the old. GLOWPOND_DEPS moves the whole cache.
+# version builds anew beside the old. GLOWPOND_DEPS moves the whole cache;
+# else it is glowpond/ in XDG_CACHE_HOME (default ~/.cache).
 deps_prefix() {
     echo "${GLOWPOND_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/glowpond}/$1"
 }
@@ -375,7 +377,8 @@ package_version() {
 
 # use_debian_node_modules: lets emcc's JavaScript tools find the Node modules
 # that Debian's emscripten depends on (acorn), also where a Node.js other than
-# Debian's is first on the PATH and does not look in /usr/share/nodejs.
+# Debian's is first on the PATH and does not look in /usr/share/nodejs: puts
+# that folder first in NODE_PATH, keeping what NODE_PATH had.
 use_debian_node_modules() {
     case ":${NODE_PATH:-}:" in
         *:/usr/share/nodejs:*) ;;

@@ -13,7 +13,11 @@
 #   changelog  CHANGELOG.md's newest section is headed with project(VERSION)
 #              and the day of GLOWPOND_RELEASE_DATE, the version and release
 #              date that the packages carry
-# Installs what it needs first (install-deps.sh's lint group). Runs all three,
+#   drift      each script's header names the environment it reads,
+#              docs/development.md's scripts and checks tables match the
+#              scripts, and each measured figure in the documents names its
+#              CPU and date (scripts/check-drift.mjs, whose header says how)
+# Installs what it needs first (install-deps.sh's lint group). Runs all four,
 # prints each fault with its file and line, and exits 1 if there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,8 +73,10 @@ else
     echo "lint.sh: changelog: the newest section is $version of $day, as the packages say"
 fi
 
+node scripts/check-drift.mjs || failed+=(drift)
+
 if [ ${#failed[@]} -gt 0 ]; then
     echo "lint.sh: FAILED: ${failed[*]}" >&2
     exit 1
 fi
-echo "lint.sh: format, links and changelog passed"
+echo "lint.sh: format, links, changelog and drift passed"

@@ -6,6 +6,8 @@
 # documents' picture): time per frame and a histogram, median and 99th
 # percentile marked. Prints a one-line summary.
 # GLOWPOND_BUILD names the build directory (default build/release).
+# GLOWPOND_ON_DISPLAY is the script's own: prepare (lib.sh) sets it for the
+# second run, on the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

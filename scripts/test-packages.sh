@@ -26,6 +26,8 @@
 # GLOWPOND_BUILD names package.sh's folder (default build/package).
 # GLOWPOND_TOOLS names a build that holds tools/close_request, which closes the
 # programs (default: package.sh's deb build, in GLOWPOND_BUILD).
+# GLOWPOND_ON_DISPLAY is the script's own: prepare (lib.sh) sets it for the
+# second run, on the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
