@@ -33,6 +33,8 @@
 #   lint   clang-format 14, Node.js, npm and git (scripts/lint.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
+#   analyze  the demo's and the test group's libraries, clang-tidy 14 and
+#          cppcheck (scripts/analyze.sh)
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -78,7 +80,9 @@ for group in "${@:-demo}"; do
         lint) packages+=(clang-format-14 nodejs git)
               command -v npm >/dev/null || packages+=(npm) ;;
         roots) packages+=(mmdebstrap imagemagick) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots)" >&2; exit 2 ;;
+        # clang-tidy-14 brings run-clang-tidy-14, and python3 with it.
+        analyze) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev clang-tidy-14 cppcheck) ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots, analyze)" >&2; exit 2 ;;
     esac
 done
 
