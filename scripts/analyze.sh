@@ -20,6 +20,7 @@
 # needs first (install-deps.sh's analyze group).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 show_help_if_asked "$@"
 
@@ -31,7 +32,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMAND
 # The sources outside the native build, compiled as demo/main.cpp is (its
 # include paths, definitions and C++ standard); web/page_info.cpp with
 # emscripten's headers, where they are.
-emscripten_include=/usr/share/emscripten/system/include
+emscripten_include=/usr/share/emscripten/cache/sysroot/include
 extra=(web/expected_frame.cpp examples/drifting_shapes.cpp)
 if [ -f "$emscripten_include/emscripten.h" ]; then
     extra+=(web/page_info.cpp)
@@ -65,14 +66,14 @@ findings=$(mktemp)
 trap 'rm -f "$findings" "$findings.tidy"' EXIT
 
 tidy_started=$SECONDS
-# run-clang-tidy-14 colours its output whatever it goes to.
-# It fails where a file does not compile, which shows as an error finding; a
-# failure without one is the tool's own.
+# It fails where a file does not compile, which shows as an error finding (in
+# whatever file the compiler stopped); a failure without one is the tool's own.
 tidy_status=0
 run-clang-tidy-14 -p "$database" -j "$(nproc)" -quiet "${sources[@]}" >"$findings.tidy" 2>&1 ||
     tidy_status=$?
-sed -e 's/\x1b\[[0-9;]*m//g' "$findings.tidy" |
-    sed -n "s|^$PWD/\(.*:[0-9]*:[0-9]*: \(warning\|error\): .*\)$|\1|p" >>"$findings"
+# run-clang-tidy-14 colours its output whatever it goes to.
+sed -e 's/\x1b\[[0-9;]*m//g' -e "s|^$PWD/||" "$findings.tidy" |
+    grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error): ' >>"$findings" || true
 if [ "$tidy_status" -ne 0 ] && ! grep -q ': error: ' "$findings"; then
     cat "$findings.tidy" >&2
     echo "analyze.sh: run-clang-tidy-14 failed (above)" >&2
