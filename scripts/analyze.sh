@@ -31,16 +31,20 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMAND
 
 # The sources outside the native build, compiled as demo/main.cpp is (its
 # include paths, definitions and C++ standard); web/page_info.cpp with
-# emscripten's headers, where they are.
-emscripten_include=/usr/share/emscripten/cache/sysroot/include
+# emscripten's own headers, where they are, alone: the rest of emscripten's
+# sysroot is its C library, which the host's C++ library cannot take.
+database=$build/analysis
+emscripten_sysroot=/usr/share/emscripten/cache/sysroot/include
+emscripten_include=$database/emscripten-include
 extra=(web/expected_frame.cpp examples/drifting_shapes.cpp)
-if [ -f "$emscripten_include/emscripten.h" ]; then
+rm -rf "$emscripten_include"
+mkdir -p "$emscripten_include"
+if [ -f "$emscripten_sysroot/emscripten.h" ]; then
+    ln -s "$emscripten_sysroot/emscripten.h" "$emscripten_sysroot/emscripten" "$emscripten_include/"
     extra+=(web/page_info.cpp)
 else
     echo "analyze.sh: web/page_info.cpp left out: it needs emscripten's headers (install-deps.sh web)"
 fi
-database=$build/analysis
-mkdir -p "$database"
 python3 - "$build/compile_commands.json" "$database/compile_commands.json" "$PWD" \
     "$emscripten_include" "${extra[@]}" <<'EOF'
 import json, sys
