@@ -34,8 +34,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMAND
 # emscripten's own headers, where they are, alone: the rest of emscripten's
 # sysroot is its C library, which the host's C++ library cannot take.
 database=$build/analysis
+mkdir -p "$database"
+# Absolute: the compiler runs in the build directory.
+emscripten_include=$(cd "$database" && pwd)/emscripten-include
 emscripten_sysroot=/usr/share/emscripten/cache/sysroot/include
-emscripten_include=$database/emscripten-include
 extra=(web/expected_frame.cpp examples/drifting_shapes.cpp)
 rm -rf "$emscripten_include"
 mkdir -p "$emscripten_include"
