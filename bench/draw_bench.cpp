@@ -15,24 +15,32 @@ constexpr int32_t kSize = 600;
 constexpr int32_t kLast = kSize - 1;
 const CColor kInk(0xf0, 0x80, 0x01, 0xff);
 
-// A 600 x 600 buffer owned by the benchmark stands in for the window's.
-std::vector<CColor> &Buffer()
-{
-    static std::vector<CColor> buffer = [] {
-        std::vector<CColor> pixels(static_cast<size_t>(kSize) * kSize);
+// For one benchmark, a 600 x 600 buffer of its own stands in for the window's;
+// gScreen is given back as it was when the benchmark ends.
+class CBorrowedScreen {
+public:
+    CBorrowedScreen() : saved(gScreen), buffer(static_cast<size_t>(kSize) * kSize)
+    {
         gScreen.width = kSize;
         gScreen.height = kSize;
-        gScreen.pixels = pixels.data();
-        return pixels;
-    }();
-    return buffer;
-}
+        gScreen.pixels = buffer.data();
+    }
+    ~CBorrowedScreen() { gScreen = saved; }
+    CBorrowedScreen(const CBorrowedScreen &) = delete;
+    CBorrowedScreen &operator=(const CBorrowedScreen &) = delete;
+
+    std::vector<CColor> &Buffer() { return buffer; }
+
+private:
+    CScreen saved;
+    std::vector<CColor> buffer;
+};
 
 // Draws the line from (x1, y1) to (x2, y2), the benchmark's four arguments, in
 // every iteration.
 void DrawArgumentLine(benchmark::State &state)
 {
-    Buffer();
+    const CBorrowedScreen screen;
     const auto x1 = static_cast<int32_t>(state.range(0));
     const auto y1 = static_cast<int32_t>(state.range(1));
     const auto x2 = static_cast<int32_t>(state.range(2));
@@ -68,7 +76,7 @@ BENCHMARK(BM_DrawLine)
 
 void BM_FillRect(benchmark::State &state)
 {
-    Buffer();
+    const CBorrowedScreen screen;
     for (auto _ : state) {
         FillRect(0, 0, kSize, kSize, kInk);
         benchmark::ClobberMemory();
@@ -97,7 +105,8 @@ BENCHMARK(BM_DrawLineClipped)
 // The floor for FillRect: one contiguous fill of the same buffer.
 void BM_StdFill(benchmark::State &state)
 {
-    std::vector<CColor> &buffer = Buffer();
+    CBorrowedScreen screen;
+    std::vector<CColor> &buffer = screen.Buffer();
     for (auto _ : state) {
         benchmark::DoNotOptimize(buffer.data());
         std::fill(buffer.begin(), buffer.end(), kInk);
@@ -110,7 +119,7 @@ BENCHMARK(BM_StdFill);
 // Argument: the side of a square outline at the top-left corner.
 void BM_DrawRect(benchmark::State &state)
 {
-    Buffer();
+    const CBorrowedScreen screen;
     const auto side = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         DrawRect(0, 0, side - 1, side - 1, kInk);

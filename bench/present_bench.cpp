@@ -111,7 +111,8 @@ BENCHMARK_DEFINE_F(PresentBench, LoopCompute)(benchmark::State &state)
 
 BENCHMARK_DEFINE_F(PresentBench, LoopCopy)(benchmark::State &state)
 {
-    const std::vector<CColor> frame(gScreen.pixels, gScreen.pixels + kFieldSize * kFieldSize);
+    const std::vector<CColor> frame(gScreen.pixels,
+                                    gScreen.pixels + size_t{kFieldSize} * kFieldSize);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(gScreen.pixels, frame.data(), frame.size() * sizeof(CColor));

@@ -28,7 +28,10 @@ public:
     static CColor *AllocatePixels(size_t count);
     static void FreePixels(CColor *pixels);
 
-    CScreen() : pixels(nullptr) {}
+    CScreen()
+        : width(0), height(0), window(nullptr), renderer(nullptr), texture(nullptr), pixels(nullptr)
+    {
+    }
 
     // Starts SDL's timer and video parts and opens a shown w x h window with an
     // accelerated renderer.

@@ -9,7 +9,10 @@ public:
     static constexpr uint8_t kLeftButton = 1;
     static constexpr uint8_t kRightButton = 2;
 
-    CSystem() : buttons(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false) {}
+    CSystem()
+        : buttons(0), pressed(0), released(0), mouseX(0), mouseY(0), quit(false), frameStart(0)
+    {
+    }
 
     // Makes standard output carry text lines as a program prints them: each
     // line delivered as soon as it is printed, also into a pipe, and ending in

@@ -6,6 +6,8 @@
 # screenshot of the window as build/release/screenshot.png and prints a
 # frame-time summary. GLOWPOND_HEADLESS=1 takes the virtual display even when
 # there is a real one.
+# GLOWPOND_ON_DISPLAY is the script's own: prepare (lib/run.sh) sets it for the
+# second run, on the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

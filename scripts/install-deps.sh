@@ -30,9 +30,11 @@
 #          GoogleTest built for Emscripten from Debian's sources, and the npm
 #          packages that drive the browsers, into prefixes kept between runs
 #          (scripts/web-deps.sh)
-#   lint   clang-format 14, Node.js, git and shellcheck (scripts/lint.sh)
+#   lint   clang-format 14, Node.js, npm, git and shellcheck (scripts/lint.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
+#   analyze  the demo's and the test group's libraries, clang-tidy 14 and
+#          cppcheck (scripts/analyze.sh)
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -76,9 +78,12 @@ for group in "${@:-demo}"; do
              command -v npm >/dev/null || packages+=(npm)
              web=1 ;;
         # Debian 12's clang-format, which the tree's format is checked with.
-        lint) packages+=(clang-format-14 nodejs git shellcheck) ;;
+        lint) packages+=(clang-format-14 nodejs git shellcheck)
+              command -v npm >/dev/null || packages+=(npm) ;;
         roots) packages+=(mmdebstrap imagemagick) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots)" >&2; exit 2 ;;
+        # clang-tidy-14 brings run-clang-tidy-14, and python3 with it.
+        analyze) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev clang-tidy-14 cppcheck) ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots, analyze)" >&2; exit 2 ;;
     esac
 done
 

@@ -47,7 +47,8 @@ run_as_root() {
 }
 
 # install_packages GROUP...: installs what the groups need (see install-deps.sh)
-# unless a calling script has already done so for everything it runs, as CI does.
+# unless a calling script has already done so for everything it runs and says
+# so with GLOWPOND_PACKAGES_READY=1, as CI does.
 install_packages() {
     [ -n "${GLOWPOND_PACKAGES_READY:-}" ] || scripts/install-deps.sh "$@"
 }

@@ -6,8 +6,10 @@
 #              makes it with the tree's .clang-format (--dry-run -Werror);
 #              clang-format-14 -i FILE formats one
 #   links      every relative link and image in the Markdown files leads to a
-#              file or folder that exists, and an #anchor to a heading there
-#              (scripts/check-links.mjs; nothing goes to the network)
+#              file or folder that git tracks, and an #anchor to a heading there
+#              (scripts/check-links.mjs, through the npm packages that
+#              scripts/links/package-lock.json pins, which it installs into the
+#              dependency cache once; nothing else goes to the network)
 #   changelog  CHANGELOG.md's newest section is headed with project(VERSION)
 #              and the day of GLOWPOND_RELEASE_DATE, the version and release
 #              date that the packages carry
@@ -18,11 +20,16 @@
 #              script or .ci/run configures the tree by hand (cmake -S .) or
 #              sets one of its options (-DGLOWPOND_...); configure_preset in
 #              scripts/lib.sh is the one way in
+#   drift      each script's header names the environment it reads,
+#              docs/development.md's scripts and checks tables match the
+#              scripts, and each measured figure in the documents names its
+#              CPU and date (scripts/check-drift.mjs, whose header says how)
 # Installs what it needs first (install-deps.sh's lint group). Runs them all,
 # prints each fault with its file and line, and exits 1 if there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+source scripts/lib/deps.sh
 show_help_if_asked "$@"
 
 install_packages lint
@@ -46,7 +53,9 @@ fi
 
 # --- links ----------------------------------------------------------------------
 mapfile -t documents < <(files '*.md')
-node scripts/check-links.mjs "${documents[@]}" || failed+=(links)
+links=$(npm_modules scripts/links link-check)
+install_npm_modules scripts/links "$links" && node scripts/check-links.mjs "$links" "${documents[@]}" ||
+    failed+=(links)
 
 # --- changelog --------------------------------------------------------------------
 version=$(project_version)
@@ -72,6 +81,9 @@ else
     echo "lint.sh: changelog: the newest section is $version of $day, as the packages say"
 fi
 
+# --- drift ------------------------------------------------------------------------
+node scripts/check-drift.mjs || failed+=(drift)
+
 # --- shell ------------------------------------------------------------------------
 mapfile -t shell_scripts < <(files '*.sh' .ci/run)
 if shellcheck -x -f gcc "${shell_scripts[@]}"; then
@@ -96,4 +108,4 @@ if [ ${#failed[@]} -gt 0 ]; then
     echo "lint.sh: FAILED: ${failed[*]}" >&2
     exit 1
 fi
-echo "lint.sh: format, links, changelog, shell and presets passed"
+echo "lint.sh: format, links, changelog, drift, shell and presets passed"

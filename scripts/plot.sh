@@ -6,6 +6,8 @@
 # documents' picture): time per frame and a histogram, median and 99th
 # percentile marked. Prints a one-line summary.
 # It builds and runs the release preset's build (build/release).
+# GLOWPOND_ON_DISPLAY is the script's own: prepare (lib/run.sh) sets it for the
+# second run, on the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

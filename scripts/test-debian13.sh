@@ -15,6 +15,8 @@
 #   lintian, installed with apt-get, run from /usr/games and removed
 #   (scripts/test-packages.sh deb), the one .deb serving both releases.
 # Needs root (chroot, mount namespaces); installs mmdebstrap.
+# GLOWPOND_DISPLAY_BASE: the first X display number that its virtual displays
+# take, in the root too (default 300, away from the other scripts' 99).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

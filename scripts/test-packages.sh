@@ -26,6 +26,8 @@
 # The packages are package.sh's, in build/package/. GLOWPOND_TOOLS names a
 # build that holds tools/close_request, which closes the programs (default:
 # package.sh's deb build, build/package/deb).
+# GLOWPOND_ON_DISPLAY is the script's own: it sets it for its second run, on
+# the virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -10,6 +10,8 @@
 # forky changes every day, its compilers and CMake with it, so CI runs this as
 # a report that does not fail the run.
 # Needs root (chroot, mount namespaces); installs mmdebstrap.
+# GLOWPOND_DISPLAY_BASE: the first X display number that its virtual displays
+# take, in the root too (default 500, away from the other scripts' 99).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -13,6 +13,7 @@
 # GLOWPOND_WEB_SECONDS=N keeps the page N s longer in each engine and reports
 # the median it shows; GLOWPOND_PAGE_SCREENSHOTS=DIR saves the page in each
 # engine as DIR/ENGINE.png and, with WebGL off, DIR/ENGINE-no-webgl.png.
+# NODE_PATH is kept, after the browser test's npm folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

@@ -95,14 +95,9 @@ build_gtest() {
 # --- The browser tests' npm packages ------------------------------------------------
 
 install_browser_test_modules() {
-    local prefix=$1 work started=$SECONDS
-    work=$(deps_scratch)
-    trap 'rm -rf "$work"' RETURN
+    local prefix=$1 started=$SECONDS
     echo "web-deps: installing web/package-lock.json's npm packages into $prefix"
-    cp web/package.json web/package-lock.json "$work/"
-    (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund \
-        --loglevel=error >/dev/null)
-    publish "$work" "$prefix"
+    PUPPETEER_SKIP_DOWNLOAD=1 install_npm_modules web "$prefix"
     echo "web-deps: npm packages installed in $((SECONDS - started)) s"
 }
 

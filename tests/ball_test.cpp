@@ -74,7 +74,7 @@ TEST(BallConstruction, SixBallsTakeThirtyRandValuesInFieldOrder)
     EXPECT_EQ(std::rand(), draws[30]) << "the six balls consumed exactly 30 values";
     for (int i = 0; i < kBallCount; ++i) {
         SCOPED_TRACE("ball " + std::to_string(i));
-        const int *r = &draws[5 * i];
+        const int *r = &draws[5 * static_cast<size_t>(i)];
         EXPECT_EQ(balls[i].x, r[0] % 600 * 256);
         EXPECT_EQ(balls[i].y, r[1] % 600 * 256);
         EXPECT_EQ(balls[i].vx, (r[2] % 61 - 30) * 256 / 20);

@@ -109,7 +109,7 @@ protected:
         std::vector<Point> points;
         for (int32_t y = 0; y < gScreen.height; ++y) {
             for (int32_t x = 0; x < gScreen.width; ++x) {
-                const CColor seen = buffer[static_cast<size_t>(x + y * gScreen.width)];
+                const CColor seen = buffer[static_cast<size_t>(gScreen.Index(x, y))];
                 if (seen == kBackground)
                     continue;
                 EXPECT_EQ(seen.Packed(), kInk.Packed())
@@ -398,7 +398,7 @@ std::vector<Point> WalkedShape(Shape shape, int32_t x1, int32_t y1, int32_t x2, 
                 plot(x, y2);
             }
         }
-        for (int64_t y = int64_t{y1} + 1; y < y2; ++y) {
+        for (int64_t y = static_cast<int64_t>(y1) + 1; y < y2; ++y) {
             plot(x1, y);
             plot(x2, y);
         }
@@ -552,7 +552,8 @@ protected:
         std::vector<Point> points;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                if (large[static_cast<size_t>(x + margin + (y + margin) * largeWidth)] !=
+                if (large[static_cast<size_t>(x + margin) +
+                          static_cast<size_t>(y + margin) * static_cast<size_t>(largeWidth)] !=
                     kBackground)
                     points.push_back({x, y});
         return points;

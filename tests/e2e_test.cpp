@@ -164,10 +164,10 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     child->Resume();
     ASSERT_TRUE(settled) << "the window of the stopped glowpond still changed after "
                          << kSettleAttempts * kSettleStepMs << " ms, or could not be read";
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kFieldSize * kFieldSize));
+    ASSERT_EQ(shown.size(), size_t{kFieldSize} * kFieldSize);
 
     const CPalette palette = BuildPalette();
-    std::vector<CColor> frame(kFieldSize * kFieldSize);
+    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize);
     // A frame's line is printed just before it is shown, so with n lines out
     // the window holds the frame after n - 1 moves, or one a little older if
     // the last picture had not reached the X server when the process stopped.

@@ -34,7 +34,10 @@ void Sdl3()
 #if defined(_WIN32)
     const bool loaded = GetModuleHandleA("SDL3.dll") != nullptr;
 #else
-    const bool loaded = dlopen("libSDL3.so.0", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+    void *const sdl3 = dlopen("libSDL3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    const bool loaded = sdl3 != nullptr;
+    if (loaded)
+        dlclose(sdl3);
 #endif
     std::printf("%d\n", loaded ? 1 : 0);
     std::exit(0);

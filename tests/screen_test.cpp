@@ -36,7 +36,7 @@ protected:
     // The render target as ARGB8888 words, read back before any present.
     static std::vector<uint32_t> ReadRenderer()
     {
-        std::vector<uint32_t> words(kWidth * kHeight);
+        std::vector<uint32_t> words(size_t{kWidth} * kHeight);
         EXPECT_EQ(SDL_RenderReadPixels(gScreen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                        words.data(), kWidth * 4),
                   0)
@@ -132,7 +132,7 @@ TEST_F(ScreenTest, CreateBufferMakesZeroWordsAndStaticArgbTexture)
 TEST_F(ScreenTest, ClearWithoutBufferClearsTheRenderTarget)
 {
     gScreen.Clear(CColor(10, 20, 30, 255));
-    const std::vector<uint32_t> expected(kWidth * kHeight, 0xFF0A141Eu);
+    const std::vector<uint32_t> expected(size_t{kWidth} * kHeight, 0xFF0A141Eu);
     const std::vector<uint32_t> seen = ReadRenderer();
     EXPECT_EQ(seen, expected) << "first difference: " << FirstDifference(expected, seen);
 }
@@ -147,7 +147,7 @@ TEST_F(ScreenTest, ClearWithBufferFillsItAndLeavesTheRendererAlone)
             ASSERT_EQ(gScreen.GetPixel(x, y).Packed(), 0xFF000000u)
                 << "pixel (" << x << ", " << y << ")";
 
-    const std::vector<uint32_t> expected(kWidth * kHeight, 0xFFC86432u);
+    const std::vector<uint32_t> expected(size_t{kWidth} * kHeight, 0xFFC86432u);
     const std::vector<uint32_t> seen = ReadRenderer();
     EXPECT_EQ(seen, expected) << "the render target changed: " << FirstDifference(expected, seen);
 }
@@ -186,7 +186,7 @@ TEST_F(ScreenTest, PresentWithoutBufferShowsTheClearedTarget)
 {
     gScreen.Clear(CColor(0, 128, 255, 255));
     gScreen.Present();
-    const std::vector<uint32_t> expected(kWidth * kHeight, 0x0080FF);
+    const std::vector<uint32_t> expected(size_t{kWidth} * kHeight, 0x0080FF);
     const std::vector<uint32_t> seen = WaitForWindowContents(expected);
     EXPECT_EQ(seen, expected) << "first difference: " << FirstDifference(expected, seen);
 }

@@ -58,7 +58,8 @@ int main(int argc, char *argv[])
     constexpr int32_t kWidth = kPanels * kFieldSize;
     std::vector<CRgb> picture(static_cast<size_t>(kWidth) * kFieldSize);
     const auto at = [&](int32_t panel, int32_t px, int32_t py) -> CRgb & {
-        return picture[static_cast<size_t>(py) * kWidth + panel * kFieldSize + px];
+        return picture[static_cast<size_t>(py) * kWidth + static_cast<size_t>(panel) * kFieldSize +
+                       px];
     };
     const int32_t largestNear = kMaxFieldValue - CFieldStamps::kFarLevel;
     const CRgb stored = {64, 128, 255};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct _XDisplay; // Xlib's Display
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for its Display
 
 using XWindowId = unsigned long;
 

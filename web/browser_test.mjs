@@ -448,6 +448,7 @@ async function checkWithoutWebGL(page, address, report) {
 async function runEngine(engine) {
   const report = (line) => console.log(`browser_test: ${engine}: ${line}`);
   const shots = process.env.GLOWPOND_PAGE_SCREENSHOTS;
+  if (shots) (await import("node:fs")).mkdirSync(shots, { recursive: true }); // DIR may not exist yet
   const servers = [];
   const pages = [];
   try {

@@ -134,6 +134,7 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
     const uint8_t *const values = row.values;
     for (int32_t py = 0; py < kFieldSize; ++py) {
         RowValues(StampRows(balls, stamps, py), row);
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

@@ -209,6 +209,7 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palet
     __m512i table[4][4];
     for (int c = 0; c < 4; ++c)
         for (int t = 0; t < 4; ++t)
+            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 256
             table[c][t] = _mm512_load_si512(planes.channel[c] + 64 * t);
     const __m512i alpha = _mm512_set1_epi8(static_cast<char>(palette[0].a));
     const __m512i order = _mm512_loadu_si512(kInterleaveOrder.data());
@@ -227,6 +228,7 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palet
     for (int32_t top = 0; top < kFieldSize; top += 2) {
         RowValues<kExact>(tables, strength, top, values);
         RowValues<kExact>(tables, strength, top + 1, values + kFieldSize);
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
         CColor *pixels = out + top * kFieldSize;
         for (int32_t x = 0; x < kPair; x = NextChunk(x, kChunk, kPair))
             LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);

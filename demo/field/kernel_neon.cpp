@@ -59,6 +59,7 @@ void RenderFieldNeon(CBalls balls, const CFieldStamps &stamps, const CPalette &p
             LookUpChannel(planes.channel[c], values, channels[c]);
         // The four channel vectors stored interleaved are sixteen whole
         // colours, b, g, r, a each, as the buffer holds them.
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
         uint8_t *line = reinterpret_cast<uint8_t *>(out + py * kFieldSize);
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, 16)) {
             const uint8x16x4_t colours = {vld1q_u8(channels[0] + x), vld1q_u8(channels[1] + x),

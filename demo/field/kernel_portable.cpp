@@ -23,6 +23,7 @@ void RenderFieldPortable(CBalls balls, const CFieldStamps &stamps, const CPalett
             for (int32_t px = first; px <= last; ++px)
                 sums[px] += row.near[row.Offset(px)];
         }
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
             line[px] = palette[std::min(sums[px], kMaxFieldValue)];

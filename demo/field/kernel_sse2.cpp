@@ -15,6 +15,7 @@ void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &p
     const uint8_t *const values = row.values;
     for (int32_t py = 0; py < kFieldSize; ++py) {
         RowValues(StampRows(balls, stamps, py), row);
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
         CColor *line = out + py * kFieldSize;
         for (int32_t px = 0; px < kFieldSize; ++px)
             line[px] = palette[values[px]];

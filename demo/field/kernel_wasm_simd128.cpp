@@ -98,6 +98,7 @@ void RenderWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette 
     const uint8_t *const values = row.values;
     for (int32_t py = 0; py < kFieldSize; ++py) {
         RowValues(StampRows(balls, stamps, py), row);
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
         CColor *line = out + py * kFieldSize;
         for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);

@@ -13,7 +13,8 @@
 
 namespace {
 
-struct CPathRow {
+// Six rows, read at start-up: the fields stay in the order a row reads, padding and all.
+struct CPathRow { // NOLINT(clang-analyzer-optin.performance.Padding)
     EFieldPath path;
     const char *name;
     CCpuFeatures needs;   // what the kernel needs beyond its architecture's baseline

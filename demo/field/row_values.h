@@ -20,7 +20,7 @@
 // Bytes a row of field values takes when written kBytes-wide vectors at a
 // time: the last vector ends past column 599.
 template <int32_t kBytes>
-constexpr size_t kRowValueBytes = ((kFieldSize + kBytes - 1) / kBytes) * kBytes;
+constexpr size_t kRowValueBytes = size_t{(kFieldSize + kBytes - 1) / kBytes} * kBytes;
 
 // What RowValues writes a row into: the values, and the far steps, which are
 // all zeros between rows (they start so, and RowValues leaves them so).

@@ -35,7 +35,7 @@ CFieldStamps::CFieldStamps(CBalls balls)
         stamps.radiiOffset = radiiRows;
         radiiRows += static_cast<size_t>(stamps.farReach) + 1;
         stamps.nearReach = std::min(FloorSqrt(strength / (kFarLevel + 1)), kReach);
-        stamps.nearStride = static_cast<size_t>(stamps.nearReach + 1 + kNearPad);
+        stamps.nearStride = static_cast<size_t>(stamps.nearReach) + 1 + kNearPad;
         stamps.nearOffset = nearBytes;
         nearBytes += stamps.nearStride * static_cast<size_t>(stamps.nearReach + 1);
     }

@@ -7,7 +7,8 @@
 # deps_prefix NAME: the folder that keeps a dependency built for another target
 # between runs, so that a second run does not build it again. NAME carries the
 # versions it was built from (source package and compiler), so that a new
-# version builds anew beside the old. GLOWPOND_DEPS moves the whole cache.
+# version builds anew beside the old. GLOWPOND_DEPS moves the whole cache;
+# else it is glowpond/ in XDG_CACHE_HOME (default ~/.cache).
 deps_prefix() {
     echo "${GLOWPOND_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/glowpond}/$1"
 }
@@ -180,7 +181,8 @@ EOF
 
 # use_debian_node_modules: lets emcc's JavaScript tools find the Node modules
 # that Debian's emscripten depends on (acorn), also where a Node.js other than
-# Debian's is first on the PATH and does not look in /usr/share/nodejs.
+# Debian's is first on the PATH and does not look in /usr/share/nodejs: puts
+# that folder first in NODE_PATH, keeping what NODE_PATH had.
 use_debian_node_modules() {
     case ":${NODE_PATH:-}:" in
         *:/usr/share/nodejs:*) ;;
@@ -209,12 +211,34 @@ web_environment() {
     export GLOWPOND_WEB_SDL2 GLOWPOND_WEB_GTEST
 }
 
-# browser_test_modules: the folder, kept between runs, that holds in its
-# node_modules/ the npm packages that drive the browsers in the web tests, as
-# web/package-lock.json pins them (scripts/web-deps.sh installs them there);
-# named after the lockfile's hash, so that a new lockfile installs anew.
+# npm_modules FOLDER NAME: the folder, kept between runs, that holds in its
+# node_modules/ the npm packages that FOLDER/package-lock.json pins; named NAME
+# and after the lockfile's hash, so that a new lockfile installs anew.
+npm_modules() {
+    deps_prefix "npm/$2-$(sha256sum "$1/package-lock.json" | cut -c 1-16)"
+}
+
+# install_npm_modules FOLDER PREFIX [NPM_CI_ARGS...]: unless they are there,
+# installs into PREFIX (npm_modules) the npm packages exactly as
+# FOLDER/package-lock.json pins them, by `npm ci`, with no install script run.
+install_npm_modules() {
+    local folder=$1 prefix=$2 work
+    shift 2
+    [ ! -d "$prefix/node_modules" ] || return 0
+    work=$(deps_scratch)
+    cp "$folder/package.json" "$folder/package-lock.json" "$work/"
+    if ! (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error "$@" >/dev/null); then
+        rm -rf "$work"
+        echo "deps.sh: npm ci of $folder/package-lock.json into $prefix failed" >&2
+        return 1
+    fi
+    publish "$work" "$prefix"
+}
+
+# browser_test_modules: npm_modules of the packages that drive the browsers in
+# the web tests (web/; scripts/web-deps.sh installs them).
 browser_test_modules() {
-    deps_prefix "npm/browser-test-$(sha256sum web/package-lock.json | cut -c 1-16)"
+    npm_modules web browser-test
 }
 
 # web_folder BUILD_DIR FOLDER: makes FOLDER anew as the page's folder of the
