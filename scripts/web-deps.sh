@@ -6,13 +6,16 @@
 # that is already complete:
 #   SDL 2 from Debian's source package libsdl2, compiled the way Emscripten's
 #   own SDL 2 port is: its sources, with emcc, against the fixed configuration
-#   header include/SDL_config_emscripten.h that SDL ships, no configure step;
-#   plus a short SDL2Config.cmake.
+#   header include/SDL_config_emscripten.h that SDL ships, no configure step,
+#   but only the subsystems that the page uses (build_sdl2 names them); plus
+#   a short SDL2Config.cmake.
 #   GoogleTest from the sources that libgtest-dev installs in /usr/src.
 #   The npm packages that drive the browsers in the web tests (puppeteer-core,
-#   selenium-webdriver), exactly as web/package-lock.json pins them, by
-#   `npm ci`: no install script runs and no browser is downloaded, since the
-#   tests drive Debian's own.
+#   selenium-webdriver) and audit the page (lighthouse), exactly as
+#   web/package-lock.json pins them, by `npm ci`: no install script runs, no
+#   browser is downloaded, since the tests drive Debian's own, and every
+#   package must declare the Node.js that runs it (each pinned version runs on
+#   Debian 12's Node.js 18 and Debian 13's 20: docs/platforms.md, "Node.js").
 # apt fetches the source package through lib.sh's own apt configuration, kept
 # in the same cache (apt-sources/); /etc/apt is not changed, and no root is
 # needed.
@@ -45,16 +48,18 @@ build_sdl2() {
     trap 'rm -rf "$work"' RETURN
     source=$(debian_source libsdl2 "$work")
     echo "web-deps: building SDL $(source_version libsdl2) for Emscripten into $prefix"
-    # What the Emscripten configuration header enables: the platform-neutral
-    # core, and of each subsystem its emscripten, dummy or generic driver.
-    # Every driver file is guarded by its own #if, so one that the header
-    # leaves off compiles to nothing.
-    local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events
-                file filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten
-                joystick/virtual libm loadso/dlopen locale locale/emscripten misc misc/emscripten
-                power power/emscripten render render/opengles2 render/software sensor
-                sensor/dummy stdlib thread thread/generic timer timer/unix video video/dummy
-                video/emscripten video/yuv2rgb)
+    # The page's SDL: the platform-neutral core, video with the emscripten
+    # driver (WebGL through EGL), events, timers and the OpenGL ES 2 renderer,
+    # against the Emscripten configuration header. Every driver file is guarded
+    # by its own #if, so one that the header leaves off compiles to nothing.
+    # Left out: audio, joysticks, haptics, sensors, power, the file system's
+    # paths, locales and URLs, whose folders are not compiled and whose calls
+    # in SDL_Init and the event loop the *_DISABLED macros take out; and, by
+    # SDL_LEAN_AND_MEAN, the software renderer, the optimised blitters, RLE
+    # and YUV, which a renderer on WebGL never reaches. Optimised for size:
+    # none of it is in the frame time that the page prints.
+    local dirs=(. atomic cpuinfo events file libm loadso/dlopen render render/opengles2 stdlib
+                thread thread/generic timer timer/unix video video/emscripten)
     local objects=$work/objects
     mkdir -p "$objects"
     local dir file
@@ -63,7 +68,9 @@ build_sdl2() {
             echo "${file#"$source/src/"}"
         done
     done | sed 's|^\./||' | xargs -P "$jobs" -I{} sh -c \
-        'emcc -O2 -I"$1/include" -c "$1/src/{}" -o "$2/$(echo {} | tr / _).o"' _ "$source" "$objects"
+        'emcc -Oz -DSDL_AUDIO_DISABLED=1 -DSDL_JOYSTICK_DISABLED=1 -DSDL_SENSOR_DISABLED=1 \
+             -DSDL_LEAN_AND_MEAN=1 -I"$1/include" -c "$1/src/{}" -o "$2/$(echo {} | tr / _).o"' \
+        _ "$source" "$objects"
     local staging=$work/prefix
     mkdir -p "$staging/lib/cmake/SDL2" "$staging/include"
     emar rcs "$staging/lib/libSDL2.a" "$objects"/*.o
@@ -109,8 +116,10 @@ install_browser_test_modules() {
     trap 'rm -rf "$work"' RETURN
     echo "web-deps: installing web/package-lock.json's npm packages into $prefix"
     cp web/package.json web/package-lock.json "$work/"
+    # --engine-strict: a package that does not declare this Node.js among those
+    # it runs on stops the install, where npm would only warn.
     (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund \
-        --loglevel=error >/dev/null)
+        --engine-strict --loglevel=error >/dev/null)
     publish "$work" "$prefix"
     echo "web-deps: npm packages installed in $((SECONDS - started)) s"
 }
