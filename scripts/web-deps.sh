@@ -62,6 +62,17 @@ build_sdl2() {
                 thread thread/generic timer timer/unix video video/emscripten)
     local objects=$work/objects
     mkdir -p "$objects"
+    # No GL function looked up by name: the renderer calls the ones it uses
+    # directly (__SDL_NOGETPROCADDR__, as SDL builds it for iOS and Android),
+    # and this eglGetProcAddress, the one way SDL's emscripten driver looks a
+    # function up, finds none. Emscripten's own finds every WebGL function by
+    # its name, and so puts every one of them in the page, about 50 KB of
+    # JavaScript that nothing calls (newer emscripten says the same with
+    # -sGL_ENABLE_GET_PROC_ADDRESS=0). It comes before emscripten's libGL on
+    # the link line, so the linker takes it.
+    printf '%s\n' 'void *eglGetProcAddress(const char *name);' \
+        'void *eglGetProcAddress(const char *name) { (void)name; return 0; }' >"$work/no_proc_address.c"
+    emcc -Oz -c "$work/no_proc_address.c" -o "$objects/no_proc_address.o"
     local dir file
     for dir in "${dirs[@]}"; do
         for file in "$source/src/$dir"/*.c; do
@@ -69,8 +80,8 @@ build_sdl2() {
         done
     done | sed 's|^\./||' | xargs -P "$jobs" -I{} sh -c \
         'emcc -Oz -DSDL_AUDIO_DISABLED=1 -DSDL_JOYSTICK_DISABLED=1 -DSDL_SENSOR_DISABLED=1 \
-             -DSDL_LEAN_AND_MEAN=1 -I"$1/include" -c "$1/src/{}" -o "$2/$(echo {} | tr / _).o"' \
-        _ "$source" "$objects"
+             -DSDL_LEAN_AND_MEAN=1 -D__SDL_NOGETPROCADDR__ -I"$1/include" -c "$1/src/{}" \
+             -o "$2/$(echo {} | tr / _).o"' _ "$source" "$objects"
     local staging=$work/prefix
     mkdir -p "$staging/lib/cmake/SDL2" "$staging/include"
     emar rcs "$staging/lib/libSDL2.a" "$objects"/*.o
