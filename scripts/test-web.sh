@@ -5,8 +5,10 @@
 # process; tests/CMakeLists.txt names those left out and why), then makes the
 # page's folder as web.sh does and opens the page from it in Chromium, Firefox
 # ESR and WebKitGTK on a virtual display, served with and without the
-# isolation headers and with WebGL off, and checks what it shows and prints
-# (web/browser_test.mjs). CMAKE_ARGS go to the build's configuration. Installs
+# isolation headers and with WebGL off, and in Chromium on a phone too, and
+# checks what it shows and prints (web/browser_test.mjs); last, Lighthouse's
+# audit of the page as on a phone and on a desktop (web/lighthouse.mjs).
+# CMAKE_ARGS go to the build's configuration. Installs
 # what it needs first, SDL 2 and GoogleTest for Emscripten and the npm
 # packages that drive the browsers included (scripts/web-deps.sh, kept between
 # runs). Exits non-zero on any failure, naming what failed.
@@ -47,6 +49,11 @@ modules=$(browser_test_modules)
 NODE_PATH=$modules/node_modules${NODE_PATH:+:$NODE_PATH} on_virtual_display 1280x1024x24 \
     node web/browser_test.mjs "$build" "$site" chromium firefox webkit ||
     fail "the page in the browsers (see browser_test's lines above)"
+# Lighthouse's audit of the same folder, as on a phone and on a desktop, in
+# headless Chromium: accessibility, best practices and SEO at 100, the
+# performance reported (web/lighthouse.mjs). Its whole reports stay in $build.
+NODE_PATH=$modules/node_modules${NODE_PATH:+:$NODE_PATH} node web/lighthouse.mjs "$site" "$build" ||
+    fail "Lighthouse's audit of the page (see its lines above; its reports are in $build)"
 
-echo "test-web.sh: WebAssembly build, suite under Node.js and the page in Chromium, Firefox" \
-    "and WebKit passed in $((SECONDS - started)) s"
+echo "test-web.sh: WebAssembly build, suite under Node.js, the page in Chromium, Firefox" \
+    "and WebKit and Lighthouse's audit passed in $((SECONDS - started)) s"

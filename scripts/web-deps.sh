@@ -6,13 +6,16 @@
 # that is already complete:
 #   SDL 2 from Debian's source package libsdl2, compiled the way Emscripten's
 #   own SDL 2 port is: its sources, with emcc, against the fixed configuration
-#   header include/SDL_config_emscripten.h that SDL ships, no configure step;
-#   plus a short SDL2Config.cmake.
+#   header include/SDL_config_emscripten.h that SDL ships, no configure step,
+#   but only the subsystems that the page uses (build_sdl2 names them); plus
+#   a short SDL2Config.cmake.
 #   GoogleTest from the sources that libgtest-dev installs in /usr/src.
 #   The npm packages that drive the browsers in the web tests (puppeteer-core,
-#   selenium-webdriver), exactly as web/package-lock.json pins them, by
-#   `npm ci`: no install script runs and no browser is downloaded, since the
-#   tests drive Debian's own.
+#   selenium-webdriver) and audit the page (lighthouse), exactly as
+#   web/package-lock.json pins them, by `npm ci`: no install script runs, no
+#   browser is downloaded, since the tests drive Debian's own, and every
+#   package must declare the Node.js that runs it (each pinned version runs on
+#   Debian 12's Node.js 18 and Debian 13's 20: docs/platforms.md, "Node.js").
 # apt fetches the source package through lib/deps.sh's own apt configuration, kept
 # in the same cache (apt-sources/); /etc/apt is not changed, and no root is
 # needed.
@@ -41,18 +44,31 @@ build_sdl2() {
     trap 'rm -rf "$work"' RETURN
     source=$(debian_source libsdl2 "$work")
     echo "web-deps: building SDL $(source_version libsdl2) for Emscripten into $prefix"
-    # What the Emscripten configuration header enables: the platform-neutral
-    # core, and of each subsystem its emscripten, dummy or generic driver.
-    # Every driver file is guarded by its own #if, so one that the header
-    # leaves off compiles to nothing.
-    local dirs=(. atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events
-                file filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten
-                joystick/virtual libm loadso/dlopen locale locale/emscripten misc misc/emscripten
-                power power/emscripten render render/opengles2 render/software sensor
-                sensor/dummy stdlib thread thread/generic timer timer/unix video video/dummy
-                video/emscripten video/yuv2rgb)
+    # The page's SDL: the platform-neutral core, video with the emscripten
+    # driver (WebGL through EGL), events, timers and the OpenGL ES 2 renderer,
+    # against the Emscripten configuration header. Every driver file is guarded
+    # by its own #if, so one that the header leaves off compiles to nothing.
+    # Left out: audio, joysticks, haptics, sensors, power, the file system's
+    # paths, locales and URLs, whose folders are not compiled and whose calls
+    # in SDL_Init and the event loop the *_DISABLED macros take out; and, by
+    # SDL_LEAN_AND_MEAN, the software renderer, the optimised blitters, RLE
+    # and YUV, which a renderer on WebGL never reaches. Optimised for size:
+    # none of it is in the frame time that the page prints.
+    local dirs=(. atomic cpuinfo events file libm loadso/dlopen render render/opengles2 stdlib
+                thread thread/generic timer timer/unix video video/emscripten)
     local objects=$work/objects
     mkdir -p "$objects"
+    # No GL function looked up by name: the renderer calls the ones it uses
+    # directly (__SDL_NOGETPROCADDR__, as SDL builds it for iOS and Android),
+    # and this eglGetProcAddress, the one way SDL's emscripten driver looks a
+    # function up, finds none. Emscripten's own finds every WebGL function by
+    # its name, and so puts every one of them in the page, about 50 KB of
+    # JavaScript that nothing calls (newer emscripten says the same with
+    # -sGL_ENABLE_GET_PROC_ADDRESS=0). It comes before emscripten's libGL on
+    # the link line, so the linker takes it.
+    printf '%s\n' 'void *eglGetProcAddress(const char *name);' \
+        'void *eglGetProcAddress(const char *name) { (void)name; return 0; }' >"$work/no_proc_address.c"
+    emcc -Oz -c "$work/no_proc_address.c" -o "$objects/no_proc_address.o"
     local dir file
     # shellcheck disable=SC2016 # the inner sh expands its own arguments
     for dir in "${dirs[@]}"; do
@@ -60,7 +76,9 @@ build_sdl2() {
             echo "${file#"$source/src/"}"
         done
     done | sed 's|^\./||' | xargs -P "$jobs" -I{} sh -c \
-        'emcc -O2 -I"$1/include" -c "$1/src/{}" -o "$2/$(echo {} | tr / _).o"' _ "$source" "$objects"
+        'emcc -Oz -DSDL_AUDIO_DISABLED=1 -DSDL_JOYSTICK_DISABLED=1 -DSDL_SENSOR_DISABLED=1 \
+             -DSDL_LEAN_AND_MEAN=1 -D__SDL_NOGETPROCADDR__ -I"$1/include" -c "$1/src/{}" \
+             -o "$2/$(echo {} | tr / _).o"' _ "$source" "$objects"
     local staging=$work/prefix
     mkdir -p "$staging/lib/cmake/SDL2" "$staging/include"
     emar rcs "$staging/lib/libSDL2.a" "$objects"/*.o
@@ -97,7 +115,9 @@ build_gtest() {
 install_browser_test_modules() {
     local prefix=$1 started=$SECONDS
     echo "web-deps: installing web/package-lock.json's npm packages into $prefix"
-    PUPPETEER_SKIP_DOWNLOAD=1 install_npm_modules web "$prefix"
+    # --engine-strict: a package that does not declare this Node.js among those
+    # it runs on stops the install, where npm would only warn.
+    PUPPETEER_SKIP_DOWNLOAD=1 install_npm_modules web "$prefix" --engine-strict
     echo "web-deps: npm packages installed in $((SECONDS - started)) s"
 }
 

@@ -23,12 +23,20 @@
 // (Chromium --disable-webgl, Firefox's webgl.disabled, WebKit's WebGL setting
 // off), and checks that the page shows the program's "Error in ..." line and
 // the sentence about WebGL, counts no frame, and still answers.
+// All of that in a desktop browser's viewport of 1000 x 800 CSS pixels; in
+// Chromium also on a phone (device emulation: 412 x 915 CSS pixels at 2.6
+// device pixels to one, touch, mobile), the isolated page running and with
+// WebGL off, where besides it checks the layout: the canvas wholly in view
+// and as wide as the page allows, with its 600 x 600 pixels, no sideways
+// scrolling, the figures below the canvas and no text under 12 px. There
+// the canvas is read back by the page itself (see kCanvasPixels).
 // Every wait is for a condition, with a deadline. Exits 0 when all holds in
 // every engine; otherwise says what failed in which, and exits 1.
 // GLOWPOND_WEB_SECONDS=N: N seconds more in each engine on the isolated page,
 // then the median the page shows (of its latest 1,001 lines).
 // GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running and
-// with WebGL off, as DIR/ENGINE.png and DIR/ENGINE-no-webgl.png.
+// with WebGL off, as DIR/ENGINE.png and DIR/ENGINE-no-webgl.png; on the phone
+// as DIR/chromium-phone.png and DIR/chromium-phone-no-webgl.png.
 
 import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -55,6 +63,9 @@ const kSecondsToStart = 120;
 const kSecondsPerStep = 60;
 const kFrameLine = /^\d+\.\d{6}$/; // what printf("%f\n") makes of a frame time
 const kViewport = { width: 1000, height: 800 };
+// A phone of the Moto G class that Lighthouse's mobile audit emulates too.
+const kPhone = { width: 412, height: 915, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true };
+const kLegiblePixels = 12; // the least font size that Lighthouse counts as legible on a phone
 const scratch = mkdtempSync(join(tmpdir(), "glowpond-browser-"));
 
 // What fail throws: the message says what went wrong, for the engine's report.
@@ -95,7 +106,8 @@ async function serve(plain) {
 
 // --- The engines --------------------------------------------------------------------
 // Each opens a browser and gives one page: open(url), evaluate(expression),
-// canvasImage() (the canvas's pixels as the browser composites them, decoded),
+// canvasImage() (the canvas's pixels as the browser composites them, decoded;
+// on the phone, as the page reads them back),
 // pagePng() (PNG bytes of the page),
 // console (the console's lines and the page's problems, or null where they
 // cannot be read) and close().
@@ -123,14 +135,36 @@ const kFirefoxPrefs = {
   "extensions.update.enabled": false,
 };
 
-// Chromium or Firefox through puppeteer-core.
-async function openPuppeteer(engine, webgl) {
+// The canvas's 600 x 600 pixels, read back by the page, base64-encoded RGBA:
+// on the phone the browser shows them scaled by a factor that is no whole
+// number (2.6 device pixels to a CSS pixel, the canvas narrower than 600 CSS
+// pixels), so a screenshot cannot give them back. Read in an animation frame
+// asked for now, after the demo's own callback, asked for in the frame
+// before, has drawn: the WebGL canvas still holds the frame it drew, which
+// the browser clears once it has shown it.
+const kCanvasPixels = `new Promise((resolve) => requestAnimationFrame(() => {
+  const canvas = document.getElementById("canvas");
+  const copy = document.createElement("canvas");
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext("2d");
+  context.drawImage(canvas, 0, 0);
+  const rgba = context.getImageData(0, 0, copy.width, copy.height).data;
+  let binary = "";
+  for (let i = 0; i < rgba.length; i += 0x8000)
+    binary += String.fromCharCode(...rgba.subarray(i, i + 0x8000));
+  resolve({ width: copy.width, height: copy.height, rgba: btoa(binary) });
+}))`;
+
+// Chromium or Firefox through puppeteer-core, in a desktop's viewport or, for
+// Chromium, a phone's (kPhone).
+async function openPuppeteer(engine, webgl, viewport) {
   const browser = await puppeteer.launch(engine === "chromium" ? {
     browser: "chrome",
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [...kChromiumArgs, ...(webgl ? [] : ["--disable-webgl"])],
-    defaultViewport: kViewport,
+    defaultViewport: viewport,
   } : {
     browser: "firefox",
     executablePath: "/usr/bin/firefox-esr",
@@ -160,8 +194,12 @@ async function openPuppeteer(engine, webgl) {
         await page.goto(url);
       },
       evaluate: (expression) => page.evaluate(expression),
-      canvasImage: async () => decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({ type: "png" }))),
-      pagePng: async () => Buffer.from(await page.screenshot({ type: "png", clip: await wholePage(page.evaluate.bind(page)) })),
+      canvasImage: viewport === kPhone ? async () => {
+        const { width, height, rgba } = await page.evaluate(kCanvasPixels);
+        return { width, height, rgba: Buffer.from(rgba, "base64") };
+      } : async () => decodePng(Buffer.from(await (await page.$("#canvas")).screenshot({ type: "png" }))),
+      pagePng: async () => Buffer.from(await page.screenshot(viewport === kPhone ? { type: "png", fullPage: true } :
+        { type: "png", clip: await wholePage(page.evaluate.bind(page)) })),
       close: () => browser.close(),
     };
   } catch (error) {
@@ -225,9 +263,9 @@ async function openWebKit(webgl) {
   }
 }
 
-function openEngine(engine, webgl) {
+function openEngine(engine, webgl, viewport = kViewport) {
   if (engine === "chromium" || engine === "firefox")
-    return openPuppeteer(engine, webgl);
+    return openPuppeteer(engine, webgl, viewport);
   if (engine === "webkit")
     return openWebKit(webgl);
   fail(`no engine "${engine}" (chromium, firefox, webkit)`);
@@ -445,6 +483,75 @@ async function checkWithoutWebGL(page, address, report) {
   report(`without WebGL: the page shows "${shown.problem}" and the sentence on WebGL, Frames 0`);
 }
 
+// On the phone: the page fits the screen's width, the canvas as wide as the
+// page allows and wholly in view, still 600 x 600 pixels, the figures below it
+// and every text legible.
+const kPhoneLayout = `(() => {
+  const box = (element) => { const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+  const canvas = document.getElementById("canvas");
+  const texts = [...document.querySelectorAll("h1, dt, dd, p, footer")].filter((element) =>
+    element.checkVisibility() && element.textContent.trim() !== "");
+  const sizes = texts.map((element) => parseFloat(getComputedStyle(element).fontSize));
+  return { width: innerWidth, height: innerHeight, scale: devicePixelRatio,
+           scrollWidth: document.documentElement.scrollWidth, canvas: box(canvas),
+           pixels: [canvas.width, canvas.height], figures: box(document.querySelector("dl")),
+           smallest: Math.min(...sizes), smallestText: texts[sizes.indexOf(Math.min(...sizes))]?.textContent.trim() };
+})()`;
+
+async function checkPhoneLayout(page, report) {
+  const seen = await page.evaluate(kPhoneLayout);
+  const { canvas, figures } = seen;
+  const json = JSON.stringify;
+  // The scale comes back as a float: 2.5999999046325684.
+  if (seen.width !== kPhone.width || Math.abs(seen.scale - kPhone.deviceScaleFactor) > 1e-6)
+    fail(`the phone's viewport is ${seen.width} CSS px wide at ${seen.scale} device px each, not ${kPhone.width} at ${kPhone.deviceScaleFactor}`);
+  if (seen.scrollWidth > seen.width)
+    fail(`the page is ${seen.scrollWidth} CSS px wide in a viewport of ${seen.width}: it scrolls sideways`);
+  if (seen.pixels[0] !== kFieldSize || seen.pixels[1] !== kFieldSize)
+    fail(`the canvas has ${seen.pixels.join(" x ")} pixels, not ${kFieldSize} x ${kFieldSize}`);
+  if (canvas.left < 0 || canvas.top < 0 || canvas.right > seen.width || canvas.bottom > seen.height)
+    fail(`the canvas at ${json(canvas)} is not wholly in the ${seen.width} x ${seen.height} viewport`);
+  if (canvas.width !== canvas.height || canvas.width < 0.9 * seen.width)
+    fail(`the canvas is shown ${canvas.width} x ${canvas.height} CSS px, not square and at least 90 % of the ${seen.width} px width`);
+  if (figures.top < canvas.bottom || figures.right > seen.width)
+    fail(`the figures at ${json(figures)} are not below the canvas (bottom ${canvas.bottom}) within the width`);
+  if (!(seen.smallest >= kLegiblePixels))
+    fail(`the text "${seen.smallestText}" is ${seen.smallest} CSS px, under the ${kLegiblePixels} px that a phone shows legibly`);
+  report(`the canvas shown at ${canvas.width} x ${canvas.height} CSS px (${kFieldSize} x ${kFieldSize} pixels), ` +
+         `at the top of a ${seen.width} x ${seen.height} viewport, the figures below it, no sideways scrolling, ` +
+         `text ${seen.smallest} px and up`);
+}
+
+// The page on the phone in Chromium: running (isolated), then with WebGL off,
+// each with its layout checked.
+async function runPhone(engine, address, shots, pages, report) {
+  const phoneReport = (line) => report(`phone: ${line}`);
+  try {
+    const page = await openEngine(engine, true, kPhone);
+    pages.push(page);
+    await checkRunning(page, address, true, phoneReport);
+    await checkPhoneLayout(page, phoneReport);
+    if (shots)
+      writeFileSync(join(shots, `${engine}-phone.png`), await page.pagePng());
+    await page.close();
+    pages.pop();
+
+    const blind = await openEngine(engine, false, kPhone);
+    pages.push(blind);
+    await checkWithoutWebGL(blind, address, phoneReport);
+    await checkPhoneLayout(blind, phoneReport);
+    if (shots)
+      writeFileSync(join(shots, `${engine}-phone-no-webgl.png`), await blind.pagePng());
+    await blind.close();
+    pages.pop();
+  } catch (error) {
+    if (error instanceof Failure)
+      fail(`on the phone: ${error.message}`);
+    throw error;
+  }
+}
+
 async function runEngine(engine) {
   const report = (line) => console.log(`browser_test: ${engine}: ${line}`);
   const shots = process.env.GLOWPOND_PAGE_SCREENSHOTS;
@@ -472,6 +579,11 @@ async function runEngine(engine) {
     await checkWithoutWebGL(blind, isolated.address, report);
     if (shots)
       writeFileSync(join(shots, `${engine}-no-webgl.png`), await blind.pagePng());
+    await blind.close();
+    pages.pop();
+
+    if (engine === "chromium")
+      await runPhone(engine, isolated.address, shots, pages, report);
     return true;
   } catch (error) {
     console.error(`browser_test: ${engine}: FAILED: ${error instanceof Failure ? error.message : error.stack ?? error}`);

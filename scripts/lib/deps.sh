@@ -192,11 +192,13 @@ use_debian_node_modules() {
 
 # web_prefixes: the prefixes, kept between runs, of the libraries that the
 # WebAssembly build links (scripts/web-deps.sh builds them): SDL 2 and
-# GoogleTest, each named after its version and emscripten's.
+# GoogleTest, each named after its version and emscripten's; SDL's also after
+# its configuration (page: only the subsystems the page uses), so that a new
+# one builds anew beside the old.
 web_prefixes() {
     local emscripten
     emscripten=emscripten-$(package_version emscripten)
-    echo "$(deps_prefix "$emscripten/sdl2-$(source_version libsdl2)")" \
+    echo "$(deps_prefix "$emscripten/sdl2-page-$(source_version libsdl2)")" \
         "$(deps_prefix "$emscripten/googletest-$(package_version googletest)")"
 }
 
