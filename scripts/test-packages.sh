@@ -4,9 +4,9 @@
 # user would, to its close request with status 0 and well-formed frame lines,
 # on a virtual display. KIND is zip, web, deb or rpm; without one, all four:
 #   the Windows zip: its README names only files it holds, it carries the
-#   licence, and glowpond.exe carries the icon and a version resource of the
-#   project's version (wrestool, icotool); unpacked into an empty folder and
-#   run under Wine with nothing else to find SDL2.dll in;
+#   licence and SDL's, and glowpond.exe carries the icon and a version
+#   resource of the project's version (wrestool, icotool); unpacked into an
+#   empty folder and run under Wine with nothing else to find SDL2.dll in;
 #   the web page's zip: the page's five files in one folder, the licence, the
 #   version on the page;
 #   the .deb: lintian reports no error and no warning; its AppStream metainfo
@@ -106,6 +106,8 @@ check_zip() {
     folder=("$unpacked"/*)
     echo "test-packages.sh: the zip holds: $(cd "${folder[0]}" && echo *)"
     cmp -s LICENSE "${folder[0]}/LICENSE.txt" || fail "the zip's LICENSE.txt is missing or is not LICENSE"
+    grep -q 'Sam Lantinga' "${folder[0]}/SDL2-LICENSE.txt" 2>/dev/null ||
+        fail "the zip's SDL2-LICENSE.txt is missing or is not SDL's licence, which SDL2.dll ships under"
     [ -f "${folder[0]}/README.txt" ] || fail "the zip holds no README.txt"
     # The README is read without this tree: each file it sends the reader to
     # ("see FILE") is in the zip, and it links to nothing of the repository's.
