@@ -14,16 +14,18 @@
 //                the script's usage as its header's first line gives it
 //                ("# scripts/NAME.sh ARGS: ..." makes the cell `NAME.sh ARGS`);
 //                its checks table (first column "Check", a column "Alone")
-//                names every script that .ci/run runs, and only scripts that
-//                exist.
-//   figures      a measured figure in the documents (a number with ms, µs, ns,
-//                %, ×, fps, kB, KB, KiB, MB, MiB, GB or GiB) names the CPU and
-//                the date it was measured on: a paragraph or list item in its
-//                own text, or in the paragraph that introduces its list; a
-//                table in a row, or in the paragraph right above it, its
-//                caption. A size such as 600 × 600 is no figure. A block whose
-//                numbers are no measurements (computed sizes, counts of the
-//                code's own) says so with <!-- not measured: WHY --> in it.
+//                names every script that .ci/run runs, in the order .ci/run
+//                first runs them, and only scripts that exist.
+//   figures      a measured figure in the documents (a number with s, ms, µs,
+//                ns, min, seconds, minutes, hours, %, ×, fps, kB, KB, KiB, MB,
+//                MiB, GB or GiB) names the CPU and the date it was measured
+//                on: a paragraph or list item in its own text, or in the
+//                paragraph that introduces its list; a table in a row, or in
+//                the paragraph right above it, its caption. A size such as
+//                600 × 600 is no figure. A block whose numbers are no
+//                measurements (computed sizes, counts of the code's own,
+//                settings such as a timeout) says so with
+//                <!-- not measured: WHY --> in it.
 
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
@@ -165,20 +167,33 @@ if (!checksTable || aloneColumn < 0) {
     }
   }
   const ci = lines(".ci/run");
+  const ciOrder = []; // each script as .ci/run first runs it: [script, line]
   ci.forEach((line, index) => {
     if (/^\s*#/.test(line)) return;
     for (const match of line.matchAll(/scripts\/[\w./-]+\.sh/g)) {
-      if (match[0] === "scripts/lib.sh" || named.has(match[0])) continue;
+      if (match[0] === "scripts/lib.sh" || ciOrder.some(([script]) => script === match[0])) continue;
+      ciOrder.push([match[0], index + 1]);
+      if (named.has(match[0])) continue;
       named.set(match[0], index + 1);
       fail(".ci/run", index + 1, `runs ${match[0]}, which docs/development.md's checks table does not name: ` +
         'add a row that says what it checks, with the command in its "Alone" column');
     }
   });
+  // The table gives the checks in .ci/run's order: each script's row comes
+  // no earlier than the row of the script that .ci/run runs before it.
+  for (let index = 1; index < ciOrder.length; index += 1) {
+    const [script, line] = ciOrder[index];
+    const [before, beforeLine] = ciOrder[index - 1];
+    if (named.get(script) < named.get(before)) {
+      fail(development, named.get(script), `the checks table gives ${script} before ${before}, where .ci/run ` +
+        `runs ${before} first (line ${beforeLine}, then line ${line}): put the rows in .ci/run's order`);
+    }
+  }
 }
 
 // --- figures ---------------------------------------------------------------------
 
-const unit = String.raw`(?:ms|µs|us|ns|fps|[kK]B|KiB|MB|MiB|GB|GiB)\b|%|×(?!\s*\d)|x\b(?!\s*\d)`;
+const unit = String.raw`(?:ms|µs|us|ns|s|min|seconds?|minutes?|hours?|fps|[kK]B|KiB|MB|MiB|GB|GiB)\b|%|×(?!\s*\d)|x\b(?!\s*\d)`;
 const number = String.raw`\d(?:[\d,.]*\d)?`;
 const figurePattern = new RegExp(String.raw`(?<![\w.,])${number}(?:[–-]${number})?\s?(?:${unit})`, "g");
 const cpuPattern = /\b(?:Zen ?\d|EPYC|Ryzen|Threadripper|Xeon|Core i\d|Core Ultra|Apple M\d|Cortex-[AX]\d+|Neoverse|Graviton|Snapdragon)\b/;
