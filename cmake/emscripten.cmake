@@ -1,10 +1,9 @@
 # Builds for WebAssembly in a web page with Debian's emscripten, against SDL 2
-# and GoogleTest built for it by scripts/web-deps.sh:
-#
-#   cmake -S . -B build/web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake \
-#       -DSDL2_DIR=PREFIX/lib/cmake/SDL2 -DGTest_DIR=PREFIX/lib/cmake/GTest
-#
-# scripts/test-web.sh and scripts/web.sh do that (lib.sh's configure_web).
+# and GoogleTest built for it by scripts/web-deps.sh. The web and web-release
+# presets (CMakePresets.json) take this file, with SDL2_DIR and GTest_DIR under
+# the prefixes that GLOWPOND_WEB_SDL2 and GLOWPOND_WEB_GTEST name;
+# scripts/test-web.sh and scripts/web.sh set those (lib/deps.sh's
+# web_environment) and configure the presets.
 
 # Emscripten's own toolchain file: emcc, the sysroot, .js executables.
 execute_process(COMMAND em-config EMSCRIPTEN_ROOT OUTPUT_VARIABLE GLOWPOND_EMSCRIPTEN_ROOT

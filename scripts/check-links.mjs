@@ -3,7 +3,7 @@
 // remark parses the Markdown and remark-validate-links checks that each
 // target exists, and a #anchor a heading of its file as GitHub makes the
 // anchor, in the versions that scripts/links/package-lock.json pins, installed
-// in MODULES (lib.sh's npm_modules; scripts/lint.sh installs and runs it).
+// in MODULES (lib/deps.sh's npm_modules; scripts/lint.sh installs and runs it).
 // What those leave to us is below, in localTargets: that a target is a file git
 // does not ignore (so a fresh clone has it too), inside the repository, and
 // that a link from the root (/docs/...) leads to something. An anchor into a

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/test-debian13.sh [DEB]: Glowpond on Debian 13 (trixie), as a
 # newcomer gets it there. Makes a minimal Debian 13 root from Debian's
-# packages once a month (lib.sh's debian_root: mmdebstrap, kept under
+# packages once a month (lib/roots.sh's debian_root: mmdebstrap, kept under
 # ~/.cache/glowpond/roots/), unpacks it anew into build/roots/debian-trixie with
 # a fresh clone of this commit (HEAD: what is not committed is not tested),
 # and runs in it, as root in a chroot of its own:

@@ -2,7 +2,7 @@
 # scripts/test-sdl2-compat.sh: Glowpond on SDL 2 as the next releases ship it,
 # sdl2-compat (SDL 2's interface over SDL 3), which Debian's release in the
 # making, forky, installs as libsdl2-dev (Fedora 42 ships it too). Makes a
-# minimal forky root once a month (lib.sh's debian_root, kept under
+# minimal forky root once a month (lib/roots.sh's debian_root, kept under
 # ~/.cache/glowpond/roots/), unpacks it anew into build/roots/debian-forky with
 # a fresh clone of this commit (HEAD), and runs in it, as root in a chroot of
 # its own, GLOWPOND_HEADLESS=1 scripts/demo.sh and scripts/test.sh, as on a
