@@ -166,6 +166,7 @@ if (!checksTable || aloneColumn < 0) {
       fail(development, line, `the checks table runs ${script}, which git does not track: name the script as it is now`);
     }
   }
+  const rows = new Map(named); // each script's first row in the table
   const ci = lines(".ci/run");
   const ciOrder = []; // each script as .ci/run first runs it: [script, line]
   ci.forEach((line, index) => {
@@ -184,8 +185,8 @@ if (!checksTable || aloneColumn < 0) {
   for (let index = 1; index < ciOrder.length; index += 1) {
     const [script, line] = ciOrder[index];
     const [before, beforeLine] = ciOrder[index - 1];
-    if (named.get(script) < named.get(before)) {
-      fail(development, named.get(script), `the checks table gives ${script} before ${before}, where .ci/run ` +
+    if (rows.has(script) && rows.has(before) && rows.get(script) < rows.get(before)) {
+      fail(development, rows.get(script), `the checks table gives ${script} before ${before}, where .ci/run ` +
         `runs ${before} first (line ${beforeLine}, then line ${line}): put the rows in .ci/run's order`);
     }
   }
