@@ -166,7 +166,6 @@ if (!checksTable || aloneColumn < 0) {
       fail(development, line, `the checks table runs ${script}, which git does not track: name the script as it is now`);
     }
   }
-  const rows = new Map(named); // each script's first row in the table
   const ci = lines(".ci/run");
   const ciOrder = []; // each script as .ci/run first runs it: [script, line]
   ci.forEach((line, index) => {
@@ -175,7 +174,6 @@ if (!checksTable || aloneColumn < 0) {
       if (match[0] === "scripts/lib.sh" || ciOrder.some(([script]) => script === match[0])) continue;
       ciOrder.push([match[0], index + 1]);
       if (named.has(match[0])) continue;
-      named.set(match[0], index + 1);
       fail(".ci/run", index + 1, `runs ${match[0]}, which docs/development.md's checks table does not name: ` +
         'add a row that says what it checks, with the command in its "Alone" column');
     }
@@ -185,8 +183,8 @@ if (!checksTable || aloneColumn < 0) {
   for (let index = 1; index < ciOrder.length; index += 1) {
     const [script, line] = ciOrder[index];
     const [before, beforeLine] = ciOrder[index - 1];
-    if (rows.has(script) && rows.has(before) && rows.get(script) < rows.get(before)) {
-      fail(development, rows.get(script), `the checks table gives ${script} before ${before}, where .ci/run ` +
+    if (named.has(script) && named.has(before) && named.get(script) < named.get(before)) {
+      fail(development, named.get(script), `the checks table gives ${script} before ${before}, where .ci/run ` +
         `runs ${before} first (line ${beforeLine}, then line ${line}): put the rows in .ci/run's order`);
     }
   }
