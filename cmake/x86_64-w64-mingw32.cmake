@@ -24,8 +24,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test discovery and ctest run the test programs under Wine.
+# Test discovery and ctest run the test programs under Wine, with the address
+# space laid out without randomisation (setarch -R, util-linux). Wine maps a
+# page at the fixed address 0x7ffe0000 as it starts; Debian's Wine has no
+# preloader to reserve it first, and the kernel starts the loader's heap at a
+# random place up to 1 GiB past the loader (0x7d000000), so about one start in
+# several thousand found the heap there and ended at once, silent under
+# WINEDEBUG=-all ("failed to map the shared user data"). Without randomisation
+# the heap starts right after the loader, every time.
 find_program(GLOWPOND_WINE NAMES wine wine64)
-if(GLOWPOND_WINE)
+find_program(GLOWPOND_SETARCH NAMES setarch)
+if(GLOWPOND_WINE AND GLOWPOND_SETARCH)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${GLOWPOND_SETARCH}" -R "${GLOWPOND_WINE}")
+elseif(GLOWPOND_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${GLOWPOND_WINE}")
 endif()

@@ -134,9 +134,9 @@ check_zip() {
     echo "test-packages.sh: glowpond.exe carries its icon and version $version"
     # A Wine of its own, whose DLL search finds only what the folder holds.
     wine_environment "$PWD/$build/wine"
-    wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
+    "${fixed_layout[@]}" wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
     glowpond_program=${folder[0]}/glowpond.exe
-    run_glowpond "$tools" "$output" 5 120 true wine
+    run_glowpond "$tools" "$output" 5 120 true "${fixed_layout[@]}" wine
     wineserver --kill || true
     expect_frame_lines "the zip's glowpond.exe under Wine"
 }

@@ -30,7 +30,7 @@ if [ "${1:-}" = --wine-session ]; then
     mkdir -p "$WINEPREFIX"
     wineserver --persistent || fail "cannot start a Wine server for $WINEPREFIX"
     trap 'wineserver --kill 2>/dev/null || true' EXIT
-    wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
+    "${fixed_layout[@]}" wineboot --init >/dev/null 2>&1 || fail "wineboot could not make $WINEPREFIX ready"
     "$@"
     exit
 fi

@@ -267,6 +267,15 @@ check_web_folder() {
         fail "the page's icon (${icon:-none named in index.html}) is not a PNG in $site"
 }
 
+# fixed_layout: the prefix that runs a command (Wine, or what starts it) with
+# the address space laid out without randomisation, which everything it starts
+# keeps: Wine's start needs a fixed address that a randomly placed heap can
+# hold (cmake/x86_64-w64-mingw32.cmake says how). A command, not a function,
+# so that a program started in the background with it is that program's
+# process itself (setarch runs it in its own place).
+# shellcheck disable=SC2034 # read by the scripts that source this file
+fixed_layout=(setarch -R)
+
 # wine_environment WINEPREFIX [DLL_FOLDER]: Wine's state in WINEPREFIX, its
 # messages about itself quiet, no Mono or Gecko to offer to download (nothing
 # here needs them); DLLs found in DLL_FOLDER where one is given, otherwise only
