@@ -18,8 +18,17 @@
 // - the canvas, read back, shows exactly one of the frames the demo makes for
 //   its balls, as the same build's expected_frame computes them under Node.js
 //   from the seeds the page's clock can have given srand(time(nullptr));
-// - the page is cross-origin isolated exactly where the headers were sent.
-// Then it opens the page in the engine with WebGL off, as some browsers are
+// - the page is cross-origin isolated exactly where the headers were sent;
+// - on the isolated page, the pause button, reached with Tab, pauses the
+//   animation on Enter: no line more and the canvas unchanged, on the frame
+//   last printed, over 30 of the browser's animation frames; Space plays it
+//   on from there, frames of the same balls.
+// Then it opens the page as a visitor whose system asks for reduced motion
+// does (Chromium's emulation of prefers-reduced-motion, Firefox's setting
+// ui.prefersReducedMotion, GTK's gtk-enable-animations off for WebKit) and
+// checks that it shows the first frame and then no more, its button saying
+// "Play the animation", which plays it on; in Chromium also that the page
+// pauses again when the system starts asking again. Then it opens the page in the engine with WebGL off, as some browsers are
 // (Chromium --disable-webgl, Firefox's webgl.disabled, WebKit's WebGL setting
 // off), and checks that the page shows the program's "Error in ..." line and
 // the sentence about WebGL, counts no frame, and still answers.
@@ -28,15 +37,18 @@
 // device pixels to one, touch, mobile), the isolated page running and with
 // WebGL off, where besides it checks the layout: the canvas wholly in view
 // and as wide as the page allows, with its 600 x 600 pixels, no sideways
-// scrolling, the figures below the canvas and no text under 12 px. There
-// the canvas is read back by the page itself (see kCanvasPixels).
+// scrolling, the button and the figures below the canvas and no text under
+// 12 px; and a touch on the button pauses the page, another plays it on.
+// There the canvas is read back by the page itself (see kCanvasPixels).
 // Every wait is for a condition, with a deadline. Exits 0 when all holds in
 // every engine; otherwise says what failed in which, and exits 1.
 // GLOWPOND_WEB_SECONDS=N: N seconds more in each engine on the isolated page,
 // then the median the page shows (of its latest 1,001 lines).
-// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running and
-// with WebGL off, as DIR/ENGINE.png and DIR/ENGINE-no-webgl.png; on the phone
-// as DIR/chromium-phone.png and DIR/chromium-phone-no-webgl.png.
+// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running,
+// paused on its first frame for reduced motion and with WebGL off, as
+// DIR/ENGINE.png, DIR/ENGINE-reduced-motion.png and DIR/ENGINE-no-webgl.png;
+// on the phone as DIR/chromium-phone.png, DIR/chromium-phone-paused.png and
+// DIR/chromium-phone-no-webgl.png.
 
 import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -231,12 +243,20 @@ async function openPuppeteer(engine, webgl, viewport, reducedMotion) {
 // for WebDriver BiDi is refused), which has no command that reads the
 // console; and MiniBrowser under automation writes no console line to its
 // output, even with its setting to.
-async function openWebKit(webgl) {
+async function openWebKit(webgl, reducedMotion) {
   const port = findFreePort();
+  let env = process.env;
+  if (reducedMotion) {
+    const config = join(scratch, "gtk-reduced-motion");
+    (await import("node:fs")).mkdirSync(join(config, "gtk-3.0"), { recursive: true });
+    writeFileSync(join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=false\n");
+    env = { ...process.env, XDG_CONFIG_HOME: config };
+  }
   const service = new DriverService("/usr/bin/WebKitWebDriver", {
     hostname: "127.0.0.1",
     port,
     args: port.then((free) => [`--port=${free}`, "--host=127.0.0.1"]),
+    env,
   });
   try {
     const address = await service.start(kSecondsToStart * 1000);
@@ -286,7 +306,7 @@ function openEngine(engine, webgl, viewport = kViewport, reducedMotion = false) 
   if (engine === "chromium" || engine === "firefox")
     return openPuppeteer(engine, webgl, viewport, reducedMotion);
   if (engine === "webkit")
-    return openWebKit(webgl);
+    return openWebKit(webgl, reducedMotion);
   fail(`no engine "${engine}" (chromium, firefox, webkit)`);
 }
 
@@ -420,7 +440,9 @@ async function checkRunning(page, address, isolated, report) {
   await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).frames >= kFramesBefore &&
                             (!page.console || page.console.lines.length >= kFramesBefore),
                 kSecondsPerStep, () => `the ${what} page showed ${shown.frames} and its console ` +
-                                       `${page.console?.lines.length ?? "(unread)"} of ${kFramesBefore} frame lines`);
+                                       `${page.console?.lines.length ?? "(unread)"} of ${kFramesBefore} frame lines` +
+                                       (shown.button?.name === kPlay ? `, paused (its button says "${kPlay}": ` +
+                                        "does this browser's system ask for reduced motion?)" : ""));
   if (shown.problem !== null)
     fail(`the ${what} page shows a problem: "${shown.problem}"`);
   if (shown.path !== "wasm-simd128")
@@ -485,7 +507,7 @@ function animationFrames(count) {
 }
 const kPausedFrames = 30;
 // Where the page opens as on a system that asks for reduced motion.
-const kReducedMotionEngines = ["chromium", "firefox"];
+const kReducedMotionEngines = ["chromium", "firefox", "webkit"];
 
 // The pause button with the keyboard's focus, as a visitor without a mouse
 // reaches it on a page just opened: a press of Tab.
