@@ -6,7 +6,8 @@
 # page's folder as web.sh does and opens the page from it in Chromium, Firefox
 # ESR and WebKitGTK on a virtual display, served with and without the
 # isolation headers and with WebGL off, and in Chromium on a phone too, and
-# checks what it shows and prints (web/browser_test.mjs); last, Lighthouse's
+# checks what it shows and prints, that its button pauses and plays it and
+# that it starts paused for reduced motion (web/browser_test.mjs); last, Lighthouse's
 # audit of the page as on a phone and on a desktop (web/lighthouse.mjs).
 # CMAKE_ARGS go to the build's configuration. Installs
 # what it needs first, SDL 2 and GoogleTest for Emscripten and the npm
@@ -14,7 +15,8 @@
 # runs). Exits non-zero on any failure, naming what failed.
 # GLOWPOND_WEB_SECONDS=N keeps the page N s longer in each engine and reports
 # the median it shows; GLOWPOND_PAGE_SCREENSHOTS=DIR saves the page in each
-# engine as DIR/ENGINE.png and, with WebGL off, DIR/ENGINE-no-webgl.png.
+# engine as DIR/ENGINE.png, paused for reduced motion as
+# DIR/ENGINE-reduced-motion.png and, with WebGL off, DIR/ENGINE-no-webgl.png.
 # NODE_PATH is kept, after the browser test's npm folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -18,8 +18,17 @@
 // - the canvas, read back, shows exactly one of the frames the demo makes for
 //   its balls, as the same build's expected_frame computes them under Node.js
 //   from the seeds the page's clock can have given srand(time(nullptr));
-// - the page is cross-origin isolated exactly where the headers were sent.
-// Then it opens the page in the engine with WebGL off, as some browsers are
+// - the page is cross-origin isolated exactly where the headers were sent;
+// - on the isolated page, the pause button, reached with Tab, pauses the
+//   animation on Enter: no line more and the canvas unchanged, on the frame
+//   last printed, over 30 of the browser's animation frames; Space plays it
+//   on from there, frames of the same balls.
+// Then it opens the page as a visitor whose system asks for reduced motion
+// does (Chromium's emulation of prefers-reduced-motion, Firefox's setting
+// ui.prefersReducedMotion, GTK's gtk-enable-animations off for WebKit) and
+// checks that it shows the first frame and then no more, its button saying
+// "Play the animation", which plays it on; in Chromium also that the page
+// pauses again when the system starts asking again. Then it opens the page in the engine with WebGL off, as some browsers are
 // (Chromium --disable-webgl, Firefox's webgl.disabled, WebKit's WebGL setting
 // off), and checks that the page shows the program's "Error in ..." line and
 // the sentence about WebGL, counts no frame, and still answers.
@@ -28,15 +37,18 @@
 // device pixels to one, touch, mobile), the isolated page running and with
 // WebGL off, where besides it checks the layout: the canvas wholly in view
 // and as wide as the page allows, with its 600 x 600 pixels, no sideways
-// scrolling, the figures below the canvas and no text under 12 px. There
-// the canvas is read back by the page itself (see kCanvasPixels).
+// scrolling, the button and the figures below the canvas and no text under
+// 12 px; and a touch on the button pauses the page, another plays it on.
+// There the canvas is read back by the page itself (see kCanvasPixels).
 // Every wait is for a condition, with a deadline. Exits 0 when all holds in
 // every engine; otherwise says what failed in which, and exits 1.
 // GLOWPOND_WEB_SECONDS=N: N seconds more in each engine on the isolated page,
 // then the median the page shows (of its latest 1,001 lines).
-// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running and
-// with WebGL off, as DIR/ENGINE.png and DIR/ENGINE-no-webgl.png; on the phone
-// as DIR/chromium-phone.png and DIR/chromium-phone-no-webgl.png.
+// GLOWPOND_PAGE_SCREENSHOTS=DIR: the whole page in each engine, running,
+// paused on its first frame for reduced motion and with WebGL off, as
+// DIR/ENGINE.png, DIR/ENGINE-reduced-motion.png and DIR/ENGINE-no-webgl.png;
+// on the phone as DIR/chromium-phone.png, DIR/chromium-phone-paused.png and
+// DIR/chromium-phone-no-webgl.png.
 
 import { execFile, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -47,7 +59,7 @@ import { inflateSync } from "node:zlib";
 
 const require = createRequire(import.meta.url);
 const puppeteer = require("puppeteer-core");
-const { Builder, Capabilities } = require("selenium-webdriver");
+const { Builder, Capabilities, Key } = require("selenium-webdriver");
 const { DriverService } = require("selenium-webdriver/remote");
 const { findFreePort } = require("selenium-webdriver/net/portprober");
 
@@ -66,6 +78,7 @@ const kViewport = { width: 1000, height: 800 };
 // A phone of the Moto G class that Lighthouse's mobile audit emulates too.
 const kPhone = { width: 412, height: 915, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true };
 const kLegiblePixels = 12; // the least font size that Lighthouse counts as legible on a phone
+const kLeastTarget = 24;   // the least size of a control that WCAG 2.2 asks for (SC 2.5.8)
 const scratch = mkdtempSync(join(tmpdir(), "glowpond-browser-"));
 
 // What fail throws: the message says what went wrong, for the engine's report.
@@ -108,6 +121,10 @@ async function serve(plain) {
 // Each opens a browser and gives one page: open(url), evaluate(expression),
 // canvasImage() (the canvas's pixels as the browser composites them, decoded;
 // on the phone, as the page reads them back),
+// readsBack (whether canvasImage is the page's read-back),
+// press(key) (a real key press where the focus is: "Tab", "Enter", "Space"),
+// tap(selector) (a touch, on the phone), emulateReducedMotion(on) (Chromium
+// alone; null elsewhere),
 // pagePng() (PNG bytes of the page),
 // console (the console's lines and the page's problems, or null where they
 // cannot be read) and close().
@@ -157,8 +174,11 @@ const kCanvasPixels = `new Promise((resolve) => requestAnimationFrame(() => {
 }))`;
 
 // Chromium or Firefox through puppeteer-core, in a desktop's viewport or, for
-// Chromium, a phone's (kPhone).
-async function openPuppeteer(engine, webgl, viewport) {
+// Chromium, a phone's (kPhone); with `reducedMotion`, as on a system that asks
+// for reduced motion (Chromium's emulation of the media feature, which
+// emulateReducedMotion(on) changes while the page is open; Firefox's
+// setting).
+async function openPuppeteer(engine, webgl, viewport, reducedMotion) {
   const browser = await puppeteer.launch(engine === "chromium" ? {
     browser: "chrome",
     executablePath: "/usr/bin/chromium",
@@ -170,7 +190,8 @@ async function openPuppeteer(engine, webgl, viewport) {
     executablePath: "/usr/bin/firefox-esr",
     headless: false,
     // WebGL off as about:config turns it off.
-    extraPrefsFirefox: { ...kFirefoxPrefs, "webgl.disabled": !webgl },
+    extraPrefsFirefox: { ...kFirefoxPrefs, "webgl.disabled": !webgl,
+                         ...(reducedMotion ? { "ui.prefersReducedMotion": 1 } : {}) },
     defaultViewport: kViewport,
   });
   try {
@@ -187,6 +208,10 @@ async function openPuppeteer(engine, webgl, viewport) {
         seen.problems.push(`console.${message.type()}: ${message.text()}`);
     });
     page.on("pageerror", (error) => seen.problems.push(`exception: ${error.message ?? error}`));
+    const emulateReducedMotion = (on) =>
+      page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: on ? "reduce" : "no-preference" }]);
+    if (reducedMotion && engine === "chromium")
+      await emulateReducedMotion(true);
     return {
       name: `${engine} ${await browser.version()}`,
       console: seen,
@@ -194,6 +219,11 @@ async function openPuppeteer(engine, webgl, viewport) {
         await page.goto(url);
       },
       evaluate: (expression) => page.evaluate(expression),
+      // A key pressed and released where the focus is: Tab, Enter or Space.
+      press: (key) => page.keyboard.press(key === "Space" ? " " : key),
+      tap: (selector) => page.tap(selector),
+      emulateReducedMotion: engine === "chromium" ? emulateReducedMotion : null,
+      readsBack: viewport === kPhone,
       canvasImage: viewport === kPhone ? async () => {
         const { width, height, rgba } = await page.evaluate(kCanvasPixels);
         return { width, height, rgba: Buffer.from(rgba, "base64") };
@@ -213,12 +243,20 @@ async function openPuppeteer(engine, webgl, viewport) {
 // for WebDriver BiDi is refused), which has no command that reads the
 // console; and MiniBrowser under automation writes no console line to its
 // output, even with its setting to.
-async function openWebKit(webgl) {
+async function openWebKit(webgl, reducedMotion) {
   const port = findFreePort();
+  let env = process.env;
+  if (reducedMotion) {
+    const config = join(scratch, "gtk-reduced-motion");
+    (await import("node:fs")).mkdirSync(join(config, "gtk-3.0"), { recursive: true });
+    writeFileSync(join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=false\n");
+    env = { ...process.env, XDG_CONFIG_HOME: config };
+  }
   const service = new DriverService("/usr/bin/WebKitWebDriver", {
     hostname: "127.0.0.1",
     port,
     args: port.then((free) => [`--port=${free}`, "--host=127.0.0.1"]),
+    env,
   });
   try {
     const address = await service.start(kSecondsToStart * 1000);
@@ -246,6 +284,7 @@ async function openWebKit(webgl) {
         console: null,
         open: (url) => driver.get(url),
         evaluate,
+        press: (key) => driver.actions().sendKeys(Key[key.toUpperCase()]).perform(),
         canvasImage,
         pagePng: viewport,
         close: async () => {
@@ -263,11 +302,11 @@ async function openWebKit(webgl) {
   }
 }
 
-function openEngine(engine, webgl, viewport = kViewport) {
+function openEngine(engine, webgl, viewport = kViewport, reducedMotion = false) {
   if (engine === "chromium" || engine === "firefox")
-    return openPuppeteer(engine, webgl, viewport);
+    return openPuppeteer(engine, webgl, viewport, reducedMotion);
   if (engine === "webkit")
-    return openWebKit(webgl);
+    return openWebKit(webgl, reducedMotion);
   fail(`no engine "${engine}" (chromium, firefox, webkit)`);
 }
 
@@ -293,6 +332,16 @@ function crop(image, rect) {
     image.rgba.copy(rgba, y * rect.width * 4, ((rect.y + y) * image.width + rect.x) * 4,
                     ((rect.y + y) * image.width + rect.x + rect.width) * 4);
   return { width: rect.width, height: rect.height, rgba };
+}
+
+// The device pixels wholly inside `rect` (CSS pixels at rect.scale device
+// pixels each) of the decoded `image`, as a screenshot at that scale has them.
+function cropScaled(image, rect) {
+  const x = Math.ceil(rect.x * rect.scale);
+  const y = Math.ceil(rect.y * rect.scale);
+  const right = Math.min(image.width, Math.floor((rect.x + rect.width) * rect.scale));
+  const bottom = Math.min(image.height, Math.floor((rect.y + rect.height) * rect.scale));
+  return crop(image, { x, y, width: right - x, height: bottom - y, scale: 1 });
 }
 
 // --- PNG, as the browsers' screenshots come: 8-bit RGBA or RGB, not interlaced --------
@@ -358,7 +407,9 @@ const kShown = `(() => {
   return { frames: Number(text("frames")), printed: frames, latest: text("latest"), median: text("median"),
            path: text("path"), problem: problem.hidden ? null : text("problem-line"),
            cause: document.getElementById("problem-cause").hidden ? null : text("problem-cause"),
-           isolated: self.crossOriginIsolated };
+           isolated: self.crossOriginIsolated, button: pauseButton.hidden ? null : {
+             tag: pauseButton.tagName, name: pauseButton.textContent.trim(),
+             focused: document.activeElement === pauseButton } };
 })()`;
 
 function checkConsole(page, what) {
@@ -389,7 +440,9 @@ async function checkRunning(page, address, isolated, report) {
   await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).frames >= kFramesBefore &&
                             (!page.console || page.console.lines.length >= kFramesBefore),
                 kSecondsPerStep, () => `the ${what} page showed ${shown.frames} and its console ` +
-                                       `${page.console?.lines.length ?? "(unread)"} of ${kFramesBefore} frame lines`);
+                                       `${page.console?.lines.length ?? "(unread)"} of ${kFramesBefore} frame lines` +
+                                       (shown.button?.name === kPlay ? `, paused (its button says "${kPlay}": ` +
+                                        "does this browser's system ask for reduced motion?)" : ""));
   if (shown.problem !== null)
     fail(`the ${what} page shows a problem: "${shown.problem}"`);
   if (shown.path !== "wasm-simd128")
@@ -407,26 +460,9 @@ async function checkRunning(page, address, isolated, report) {
   const after = (await page.evaluate(kShown)).printed;
   if (canvas.width !== kFieldSize || canvas.height !== kFieldSize)
     fail(`the ${what} page's canvas reads back as ${canvas.width} x ${canvas.height}, not ${kFieldSize} x ${kFieldSize}`);
-  const canvasFile = join(scratch, "canvas.rgba");
-  writeFileSync(canvasFile, canvas.rgba);
-  const first = Math.max(0, before - 3);
-  const last = after + 1;
-  const misses = [];
-  let match;
-  for (let seed = opened; seed <= started && !match; ++seed) {
-    const expected = await new Promise((resolve) => {
-      execFile(process.execPath, ["--no-experimental-fetch", join(build, "web", "expected_frame.js"),
-                                  String(seed), String(first), String(last), canvasFile],
-               { timeout: kSecondsPerStep * 1000 }, (error, stdout, stderr) =>
-                 resolve({ error, output: (stdout + stderr).trim() }));
-    });
-    if (expected.error)
-      misses.push(`seed ${seed}: ${expected.output}`);
-    else
-      match = `frame ${expected.output} of seed ${seed}`;
-  }
-  if (!match)
-    fail(`the ${what} page's canvas is none of the demo's frames ${first} to ${last}: ${misses.join("; ")}`);
+  const { seed, frame } = await findFrame(canvas, opened, started, Math.max(0, before - 3), after + 1,
+                                         `the ${what} page's canvas`);
+  const match = `frame ${frame} of seed ${seed}`;
 
   const printed = after;
   await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).frames >= printed + kFramesAfter,
@@ -434,6 +470,164 @@ async function checkRunning(page, address, isolated, report) {
   report(`${what}: the canvas shows ${match}, pixel for pixel; ${shown.frames} frames shown, ` +
          `${page.console ? `${page.console.lines.length} "%f" lines in the console` : "console unread"}, ` +
          `median ${shown.median}, performance.now() steps by ${await page.evaluate(kClockStep)} µs`);
+  return seed;
+}
+
+// Which of the demo's frames FIRST to LAST, for a seed from FIRST_SEED to
+// LAST_SEED, the decoded `canvas` shows exactly, as { seed, frame }; fails
+// with `what` and how close each seed came.
+async function findFrame(canvas, firstSeed, lastSeed, first, last, what) {
+  const canvasFile = join(scratch, "canvas.rgba");
+  writeFileSync(canvasFile, canvas.rgba);
+  const misses = [];
+  for (let seed = firstSeed; seed <= lastSeed; ++seed) {
+    const expected = await new Promise((resolve) => {
+      execFile(process.execPath, ["--no-experimental-fetch", join(build, "web", "expected_frame.js"),
+                                  String(seed), String(first), String(last), canvasFile],
+               { timeout: kSecondsPerStep * 1000 }, (error, stdout, stderr) =>
+                 resolve({ error, output: (stdout + stderr).trim() }));
+    });
+    if (!expected.error)
+      return { seed, frame: Number(expected.output) };
+    misses.push(`seed ${seed}: ${expected.output}`);
+  }
+  fail(`${what} is none of the demo's frames ${first} to ${last}: ${misses.join("; ")}`);
+}
+
+// --- Pausing ------------------------------------------------------------------------------
+
+const kPause = "Pause the animation";
+const kPlay = "Play the animation";
+
+// `count` of the page's animation frames, which go on while the demo's frames
+// are paused: in each the demo would have drawn one.
+function animationFrames(count) {
+  return `new Promise((resolve) => { let left = ${count};
+    const tick = () => (--left > 0 ? requestAnimationFrame(tick) : resolve(true)); requestAnimationFrame(tick); })`;
+}
+const kPausedFrames = 30;
+// Where the page opens as on a system that asks for reduced motion.
+const kReducedMotionEngines = ["chromium", "firefox", "webkit"];
+
+// The pause button with the keyboard's focus, as a visitor without a mouse
+// reaches it on a page just opened: a press of Tab.
+async function focusButton(page, what) {
+  let shown = await page.evaluate(kShown);
+  if (shown.button?.focused)
+    return;
+  await page.press("Tab");
+  shown = await page.evaluate(kShown);
+  if (!shown.button?.focused)
+    fail(`${what}: Tab does not reach the pause button (the focus is on ` +
+         `${await page.evaluate("document.activeElement?.outerHTML.slice(0, 80) ?? null")})`);
+}
+
+// The button as the page shows it: a <button> named `name`.
+function checkButton(shown, name, what) {
+  if (shown.button?.tag !== "BUTTON" || shown.button.name !== name)
+    fail(`${what}: the pause control is ${JSON.stringify(shown.button)}, not a <button> named "${name}"`);
+}
+
+// The page in `page`, paused since it had printed `printed` lines: over
+// kPausedFrames of the browser's frames no more lines, the figures as of
+// the last, and the canvas unchanged, showing that frame (number
+// printed - 1) of `seed`, the button named kPlay. On the phone, where the
+// page cannot read back a frame once shown (see kCanvasPixels), the canvas
+// as a screenshot of the page shows it, scaled, unchanged instead.
+async function checkPaused(page, seed, printed, what) {
+  let shown = await page.evaluate(kShown);
+  checkButton(shown, kPlay, what);
+  const lines = page.console?.lines.length;
+  const image = page.readsBack ? async () => cropScaled(decodePng(await page.pagePng()), await page.evaluate(kCanvasRect))
+    : page.canvasImage;
+  const before = await image();
+  await page.evaluate(animationFrames(kPausedFrames));
+  // And a second more, for an engine that runs its animation frames faster.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  shown = await page.evaluate(kShown);
+  checkConsole(page, what);
+  if (shown.printed !== printed || (page.console && page.console.lines.length !== lines))
+    fail(`${what}: paused at ${printed} frames, the page has counted ${shown.printed} and its console ` +
+         `${page.console ? page.console.lines.length - lines : "(unread)"} more lines after ${kPausedFrames} animation frames`);
+  if (shown.frames !== printed)
+    fail(`${what}: paused at ${printed} frames, the page shows Frames ${shown.frames}`);
+  const after = await image();
+  if (after.width !== before.width || after.height !== before.height || !after.rgba.equals(before.rgba))
+    fail(`${what}: paused, the canvas changed over ${kPausedFrames} animation frames`);
+  if (!page.readsBack)
+    await findFrame(after, seed, seed, printed - 1, printed - 1, `${what}: paused after ${printed} frames, the canvas`);
+  checkButton(shown, kPlay, what);
+}
+
+// The page in `page`, playing again after `printed` frames: more frames
+// come, and the canvas shows a later frame of the same balls (`seed`), not
+// the first ones again.
+async function checkPlaying(page, seed, printed, what) {
+  let shown;
+  await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).printed >= printed + kFramesAfter,
+                kSecondsPerStep, () => `${what}: after ${printed} frames, ${shown.printed - printed} of ${kFramesAfter} more came`);
+  checkButton(shown, kPause, what);
+  const before = (await page.evaluate(kShown)).printed;
+  const canvas = await page.canvasImage();
+  const after = (await page.evaluate(kShown)).printed;
+  const { frame } = await findFrame(canvas, seed, seed, Math.max(printed, before - 3), after + 1,
+                                    `${what}: playing again after ${printed} frames, the canvas`);
+  return frame;
+}
+
+// The running page in `page`, whose balls came from `seed`: the button
+// reached by Tab, Enter pauses, Space plays again from where it stopped.
+async function checkPauseButton(page, seed, what, report) {
+  await focusButton(page, what);
+  checkButton(await page.evaluate(kShown), kPause, what);
+  await page.press("Enter");
+  let shown;
+  await waitFor(async () => (shown = await page.evaluate(kShown)).button?.name === kPlay, kSecondsPerStep,
+                () => `${what}: Enter on the button left it "${shown.button?.name}", not "${kPlay}"`);
+  const { printed } = shown;
+  await checkPaused(page, seed, printed, `${what}, paused by Enter`);
+  await page.press("Space");
+  const frame = await checkPlaying(page, seed, printed, `${what}, played by Space`);
+  report(`${what}: Tab reaches "${kPause}"; Enter paused it at frame ${printed - 1}, which the canvas kept ` +
+         `over ${kPausedFrames} animation frames without a line; Space played it on to frame ${frame} of the same balls`);
+  return printed;
+}
+
+// The page opened in `page` by a visitor whose system asks for reduced
+// motion: one frame, the first, on the canvas and then no more; the button
+// plays it. In Chromium, where the preference can change while the page is
+// open, asking for reduced motion again pauses it again.
+async function checkReducedMotion(page, address, report, whilePaused) {
+  const what = "reduced motion";
+  if (page.console)
+    page.console.lines.length = page.console.problems.length = 0;
+  const opened = Math.floor(Date.now() / 1000);
+  await page.open(address);
+  let shown;
+  await waitFor(async () => checkConsole(page, what) && (shown = await page.evaluate(kShown)).printed > 0,
+                kSecondsToStart, () => `with reduced motion, the page showed no frame (${JSON.stringify(shown)})`);
+  const started = Math.floor(Date.now() / 1000);
+  if (shown.problem !== null)
+    fail(`with reduced motion, the page shows a problem: "${shown.problem}"`);
+  const { seed } = await findFrame(await page.canvasImage(), opened, started, 0, 0,
+                                   "with reduced motion, the canvas");
+  await checkPaused(page, seed, 1, `with reduced motion`);
+  await whilePaused?.();
+  await focusButton(page, what);
+  await page.press("Enter");
+  const frame = await checkPlaying(page, seed, 1, "with reduced motion, played by Enter");
+  let again = "";
+  if (page.emulateReducedMotion) {
+    await page.emulateReducedMotion(false);
+    await page.evaluate(animationFrames(2));
+    await page.emulateReducedMotion(true);
+    await waitFor(async () => (shown = await page.evaluate(kShown)).button?.name === kPlay, kSecondsPerStep,
+                  () => `asked for reduced motion again, the page's button says "${shown.button?.name}", not "${kPlay}"`);
+    await checkPaused(page, seed, shown.printed, "with reduced motion asked for again");
+    again = `; asked for again while playing, it paused at frame ${shown.printed - 1}`;
+  }
+  report(`${what}: the canvas shows frame 0 of seed ${seed}, and no line more over ${kPausedFrames} animation ` +
+         `frames, the button "${kPlay}"; Enter played it on to frame ${frame}${again}`);
 }
 
 // The step of the page's clock, which the printed times move in: the least
@@ -490,14 +684,30 @@ const kPhoneLayout = `(() => {
   const box = (element) => { const r = element.getBoundingClientRect();
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
   const canvas = document.getElementById("canvas");
-  const texts = [...document.querySelectorAll("h1, dt, dd, p, footer")].filter((element) =>
+  const texts = [...document.querySelectorAll("h1, button, dt, dd, p, footer")].filter((element) =>
     element.checkVisibility() && element.textContent.trim() !== "");
   const sizes = texts.map((element) => parseFloat(getComputedStyle(element).fontSize));
   return { width: innerWidth, height: innerHeight, scale: devicePixelRatio,
            scrollWidth: document.documentElement.scrollWidth, canvas: box(canvas),
            pixels: [canvas.width, canvas.height], figures: box(document.querySelector("dl")),
+           button: pauseButton.hidden ? null : box(pauseButton),
            smallest: Math.min(...sizes), smallestText: texts[sizes.indexOf(Math.min(...sizes))]?.textContent.trim() };
 })()`;
+
+// A touch on the button pauses the page and another plays it again.
+async function checkPauseTap(page, seed, whilePaused, report) {
+  const what = "a touch on the pause button";
+  await page.tap("#pause");
+  let shown;
+  await waitFor(async () => (shown = await page.evaluate(kShown)).button?.name === kPlay, kSecondsPerStep,
+                () => `${what} left it "${shown.button?.name}", not "${kPlay}"`);
+  await checkPaused(page, seed, shown.printed, what);
+  await checkPhoneLayout(page, (line) => report(`paused: ${line}`));
+  await whilePaused?.();
+  await page.tap("#pause");
+  const frame = await checkPlaying(page, seed, shown.printed, `${what}, again`);
+  report(`${what} paused it at frame ${shown.printed - 1}, another played it on to frame ${frame}`);
+}
 
 async function checkPhoneLayout(page, report) {
   const seen = await page.evaluate(kPhoneLayout);
@@ -516,10 +726,16 @@ async function checkPhoneLayout(page, report) {
     fail(`the canvas is shown ${canvas.width} x ${canvas.height} CSS px, not square and at least 90 % of the ${seen.width} px width`);
   if (figures.top < canvas.bottom || figures.right > seen.width)
     fail(`the figures at ${json(figures)} are not below the canvas (bottom ${canvas.bottom}) within the width`);
+  if (seen.button && (seen.button.top < canvas.bottom || seen.button.right > seen.width ||
+                      seen.button.width < kLeastTarget || seen.button.height < kLeastTarget))
+    fail(`the pause button at ${json(seen.button)} is not below the canvas, within the width and ` +
+         `at least ${kLeastTarget} x ${kLeastTarget} CSS px`);
   if (!(seen.smallest >= kLegiblePixels))
     fail(`the text "${seen.smallestText}" is ${seen.smallest} CSS px, under the ${kLegiblePixels} px that a phone shows legibly`);
   report(`the canvas shown at ${canvas.width} x ${canvas.height} CSS px (${kFieldSize} x ${kFieldSize} pixels), ` +
-         `at the top of a ${seen.width} x ${seen.height} viewport, the figures below it, no sideways scrolling, ` +
+         `at the top of a ${seen.width} x ${seen.height} viewport, ` +
+         `${seen.button ? `the button (${seen.button.width} x ${seen.button.height} CSS px) and ` : ""}` +
+         `the figures below it, no sideways scrolling, ` +
          `text ${seen.smallest} px and up`);
 }
 
@@ -530,10 +746,12 @@ async function runPhone(engine, address, shots, pages, report) {
   try {
     const page = await openEngine(engine, true, kPhone);
     pages.push(page);
-    await checkRunning(page, address, true, phoneReport);
+    const seed = await checkRunning(page, address, true, phoneReport);
     await checkPhoneLayout(page, phoneReport);
     if (shots)
       writeFileSync(join(shots, `${engine}-phone.png`), await page.pagePng());
+    await checkPauseTap(page, seed, shots && (async () =>
+      writeFileSync(join(shots, `${engine}-phone-paused.png`), await page.pagePng())), phoneReport);
     await page.close();
     pages.pop();
 
@@ -564,12 +782,13 @@ async function runEngine(engine) {
     const page = await openEngine(engine, true);
     pages.push(page);
     report(page.name);
-    await checkRunning(page, isolated.address, true, report);
+    const seed = await checkRunning(page, isolated.address, true, report);
     const seconds = Number(process.env.GLOWPOND_WEB_SECONDS ?? 0);
     if (seconds > 0)
       await measure(page, seconds, report);
     if (shots)
       writeFileSync(join(shots, `${engine}.png`), await page.pagePng());
+    await checkPauseButton(page, seed, "the pause button", report);
     await checkRunning(page, plain.address, false, report);
     await page.close();
     pages.pop();
@@ -581,6 +800,15 @@ async function runEngine(engine) {
       writeFileSync(join(shots, `${engine}-no-webgl.png`), await blind.pagePng());
     await blind.close();
     pages.pop();
+
+    if (kReducedMotionEngines.includes(engine)) {
+      const still = await openEngine(engine, true, kViewport, true);
+      pages.push(still);
+      await checkReducedMotion(still, isolated.address, report, shots &&
+        (async () => writeFileSync(join(shots, `${engine}-reduced-motion.png`), await still.pagePng())));
+      await still.close();
+      pages.pop();
+    }
 
     if (engine === "chromium")
       await runPhone(engine, isolated.address, shots, pages, report);
