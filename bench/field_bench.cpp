@@ -34,7 +34,7 @@ public:
     CColor *data() const { return pixels; }
 
 private:
-    CColor *pixels = CScreen::AllocatePixels(size_t{kFieldSize} * kFieldSize);
+    CColor *pixels = CScreen::AllocatePixels(size_t{kFieldWidth} * kFieldHeight);
 };
 
 struct CBenchFrame {
@@ -96,7 +96,7 @@ void BM_FrameFast(benchmark::State &state)
 // above. A fast pass writes this much and reads about as much again.
 void BM_FrameCopy(benchmark::State &state)
 {
-    const std::vector<CColor> from(size_t{kFieldSize} * kFieldSize, CColor(1, 2, 3, 255));
+    const std::vector<CColor> from(size_t{kFieldWidth} * kFieldHeight, CColor(1, 2, 3, 255));
     std::vector<CColor> to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(CColor));

@@ -66,8 +66,8 @@ std::string Hex(CColor color)
 class FieldFastTest : public testing::TestWithParam<EFieldPath> {
 protected:
     CPalette palette = BuildPalette();
-    std::vector<CColor> expected = std::vector<CColor>(size_t{kFieldSize} * kFieldSize);
-    std::vector<CColor> seen = std::vector<CColor>(size_t{kFieldSize} * kFieldSize);
+    std::vector<CColor> expected = std::vector<CColor>(size_t{kFieldWidth} * kFieldHeight);
+    std::vector<CColor> seen = std::vector<CColor>(size_t{kFieldWidth} * kFieldHeight);
 
     void SetUp() override
     {
@@ -459,7 +459,7 @@ TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)
     CBallArray balls{};
     const CFieldStamps stamps(balls);
     const CPalette palette = BuildPalette();
-    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize);
+    std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight);
     balls[5].strength += 1;
     EXPECT_DEATH(RenderFieldFast(EFieldPath::kPortable, balls, stamps, palette, frame.data()),
                  "stamps were built for balls of other strengths");
@@ -473,7 +473,7 @@ TEST(FieldPathsDeathTest, RefusesAPathItCannotRun)
     const CBallArray balls{};
     const CFieldStamps stamps(balls);
     const CPalette palette = BuildPalette();
-    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize);
+    std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight);
     const auto has = [](std::span<const EFieldPath> paths, EFieldPath path) {
         return std::find(paths.begin(), paths.end(), path) != paths.end();
     };

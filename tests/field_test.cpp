@@ -85,7 +85,7 @@ TEST(RenderFieldReference, ColoursEveryPixelByItsFieldValue)
     const std::array<CBall, 3> balls = {BallOnPixel(17, 420, kStrongestBall),
                                         BallOnPixel(580, 3, kWeakestBall),
                                         CBall(300 * 256 + 127, 200 * 256 + 128, 0, 0, 200000)};
-    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize, CColor(0xDEADBEEFu));
+    std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight, CColor(0xDEADBEEFu));
     RenderFieldReference(balls, palette, frame.data());
     for (int32_t py = 0; py < kFieldSize; ++py)
         for (int32_t px = 0; px < kFieldSize; ++px)

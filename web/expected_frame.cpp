@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     const auto seed = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
     const long first = std::strtol(argv[2], nullptr, 10);
     const long last = std::strtol(argv[3], nullptr, 10);
-    const size_t pixels = size_t{kFieldSize} * kFieldSize;
+    const size_t pixels = size_t{kFieldWidth} * kFieldHeight;
     std::vector<uint8_t> canvas(4 * pixels);
     std::FILE *file = std::fopen(argv[4], "rb");
     if (file == nullptr || std::fread(canvas.data(), 1, canvas.size(), file) != canvas.size()) {
