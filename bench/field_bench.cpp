@@ -20,7 +20,8 @@ namespace {
 std::array<CBall, kBallCount> StartBalls()
 {
     std::srand(4);
-    return std::array<CBall, kBallCount>{}; // each CBall() draws from rand() in order
+    std::array<CBall, kBallCount> balls; // each CBall() draws from rand() in order
+    return balls;
 }
 
 // A frame buffer aligned as the screen's is.

@@ -38,7 +38,8 @@ public:
         gScreen.CreateBuffer();
         gScreen.Clear(CColor(0, 0, 0, 255));
         std::srand(4);
-        balls = std::array<CBall, kBallCount>{};
+        const std::array<CBall, kBallCount> drawn; // each CBall() draws from rand() in order
+        balls = drawn;
         // A real picture, so that the upload carries what the demo carries.
         RenderFieldFast(BestFieldPath(), balls, CFieldStamps(balls), palette, gScreen.pixels);
     }
