@@ -6,13 +6,16 @@
 // many balls move in it: the build's, from the one place that sets them
 // (GLOWPOND_FIELD_WIDTH, GLOWPOND_FIELD_HEIGHT and GLOWPOND_BALL_COUNT in
 // CMakeLists.txt, where the demo's 600 x 600 and six are the defaults).
-#if !defined(GLOWPOND_FIELD_WIDTH) || !defined(GLOWPOND_FIELD_HEIGHT) || !defined(GLOWPOND_BALL_COUNT)
-#error "the build defines GLOWPOND_FIELD_WIDTH, GLOWPOND_FIELD_HEIGHT and GLOWPOND_BALL_COUNT (CMakeLists.txt)"
+#if !defined(GLOWPOND_FIELD_WIDTH) || !defined(GLOWPOND_FIELD_HEIGHT)
+#error "the build defines GLOWPOND_FIELD_WIDTH and GLOWPOND_FIELD_HEIGHT (CMakeLists.txt)"
+#elif !defined(GLOWPOND_BALL_COUNT)
+#error "the build defines GLOWPOND_BALL_COUNT (CMakeLists.txt)"
 #endif
 constexpr int32_t kFieldWidth = GLOWPOND_FIELD_WIDTH;   // pixels per row
 constexpr int32_t kFieldHeight = GLOWPOND_FIELD_HEIGHT; // rows
 constexpr int32_t kBallCount = GLOWPOND_BALL_COUNT;
-static_assert(kFieldWidth >= 1 && kFieldHeight >= 1, "GLOWPOND_FIELD_WIDTH and _HEIGHT: at least one pixel");
+static_assert(kFieldWidth >= 1 && kFieldHeight >= 1,
+              "GLOWPOND_FIELD_WIDTH and _HEIGHT: at least one pixel");
 static_assert(kBallCount >= 1, "GLOWPOND_BALL_COUNT: at least one ball");
 
 // Ball positions and velocities are fixed point with 8 fraction bits.

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr unsigned kSeeds = 256;
-constexpr int kFramesPerSeed = 100000; // 256 seeds x 100,000 frames: 153.6 million moves of six balls
+constexpr int kFramesPerSeed =
+    100000; // 256 seeds x 100,000 frames: 153.6 million moves of six balls
 
 TEST(BallSoak, StaysInTheFieldAndKeepsItsSpeedForMillionsOfMoves)
 {

@@ -85,9 +85,11 @@ CBall BallAt(int32_t x, int32_t y, int32_t strength = kStrongestBall)
 // kBallCount balls, ball i being make(i), made in order.
 template <typename CMake> CBallArray MakeBalls(const CMake &make)
 {
-    return [&]<size_t... kIndex>(std::index_sequence<kIndex...>) {
+    return [&]<size_t... kIndex>(std::index_sequence<kIndex...>)
+    {
         return CBallArray{make(kIndex)...};
-    }(std::make_index_sequence<kBallCount>());
+    }
+    (std::make_index_sequence<kBallCount>());
 }
 
 // The balls the demo would make after srand(seed), drawn from rand() in array order.
@@ -210,9 +212,9 @@ const std::vector<CBallSet> kEdgeSets = {
             BallAt(kMaxCoordX, kMidY, kStrengthLimit), BallAt(kMidX + kFixedOne, kMidY, 1),
             BallAt(kMidX, kMaxCoordY, 2), BallAt(kMaxCoordX, 0, kStrengthLimit - 1)})},
     {"centres on and beside the edges of 16-, 32- and 64-column vectors",
-     Cycle({BallAt(Px(15), kMidY), BallAt(Px(16), AcrossY(1, 15)),
-            BallAt(Px(31), AcrossY(14, 15)), BallAt(Px(64), kMidY, kWeakestBall),
-            BallAt(Px(63), AcrossY(1, 6), 300000), BallAt(Px(128), kMaxCoordY)})},
+     Cycle({BallAt(Px(15), kMidY), BallAt(Px(16), AcrossY(1, 15)), BallAt(Px(31), AcrossY(14, 15)),
+            BallAt(Px(64), kMidY, kWeakestBall), BallAt(Px(63), AcrossY(1, 6), 300000),
+            BallAt(Px(128), kMaxCoordY)})},
     // h = kFieldWidth / 2, strength h^2: level 1's run along the centre row is
     // columns 0 ... 2h for the first ball (2h being one past the row's end, or
     // for an odd width its last column), -1 ... 2h - 1 and 1 ... 2h + 1 for the
@@ -228,9 +230,9 @@ const std::vector<CBallSet> kEdgeSets = {
      // Strengths round the far level: the near window of one pixel grows to
      // three by three at 16, and the far parts end 2 to 16 pixels out.
      Cycle({BallAt(AcrossX(1, 6), AcrossY(1, 6), 15),
-            BallAt(AcrossX(1, 6) + Px(2), AcrossY(1, 6), 16),
-            BallAt(kMidX, kMidY + Px(1), 17), BallAt(kMaxCoordX, kMaxCoordY, 4),
-            BallAt(0, kMaxCoordY, 256), BallAt(AcrossX(3, 4), AcrossY(1, 30), 255)})},
+            BallAt(AcrossX(1, 6) + Px(2), AcrossY(1, 6), 16), BallAt(kMidX, kMidY + Px(1), 17),
+            BallAt(kMaxCoordX, kMaxCoordY, 4), BallAt(0, kMaxCoordY, 256),
+            BallAt(AcrossX(3, 4), AcrossY(1, 30), 255)})},
     {"every ball of the direct evaluation's fast bound on one pixel",
      // Its largest sums: kBallCount terms of 2^20 beside the centre, where the
      // sum may pass 2^24 (with eight balls or more).
@@ -240,8 +242,8 @@ const std::vector<CBallSet> kEdgeSets = {
     {"strengths at and around the direct evaluation's fast bound, on the edges",
      Cycle({BallAt(0, 0, kDirectFastLimit), BallAt(kMaxCoordX, 0, kDirectFastLimit - 1),
             BallAt(0, kMaxCoordY, kDirectFastLimit),
-            BallAt(kMaxCoordX, kMaxCoordY, kDirectFastLimit - 1), BallAt(kMidX, 0, kDirectFastLimit),
-            BallAt(kMidX, kMidY, kWeakestBall)})},
+            BallAt(kMaxCoordX, kMaxCoordY, kDirectFastLimit - 1),
+            BallAt(kMidX, 0, kDirectFastLimit), BallAt(kMidX, kMidY, kWeakestBall)})},
     {"one ball just past the fast bound, the rest as the demo's",
      Cycle({BallAt(0, kMidY, kDirectFastLimit + 1), BallAt(kMaxCoordX, 0), BallAt(kMidX, kMidY),
             BallAt(kMidX, kMaxCoordY, kWeakestBall), BallAt(AcrossX(1, 6), AcrossY(1, 12)),

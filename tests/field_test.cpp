@@ -128,8 +128,7 @@ TEST(RenderFieldReference, ColoursEveryPixelByItsFieldValue)
     constexpr int32_t kMidX = kFieldWidth / 2;
     constexpr int32_t kMidY = kFieldHeight / 3;
     const std::array<CBall, 3> balls = {
-        BallOnPixel(kLeft, kLow, kStrongestBall),
-        BallOnPixel(kFieldWidth - 20, 3, kWeakestBall),
+        BallOnPixel(kLeft, kLow, kStrongestBall), BallOnPixel(kFieldWidth - 20, 3, kWeakestBall),
         CBall(kMidX * kFixedOne + 127, kMidY * kFixedOne + 128, 0, 0, 200000)};
     std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight, CColor(0xDEADBEEFu));
     RenderFieldReference(balls, palette, frame.data());

@@ -24,8 +24,9 @@
 // field, dx^2 + dy^2, at most this.
 constexpr int64_t kLargestSquaredDistance =
     int64_t{kFieldWidth - 1} * (kFieldWidth - 1) + int64_t{kFieldHeight - 1} * (kFieldHeight - 1);
-static_assert(kLargestSquaredDistance <= INT32_MAX,
-              "GLOWPOND_FIELD_WIDTH and _HEIGHT: a squared distance across the field is an int32_t");
+static_assert(
+    kLargestSquaredDistance <= INT32_MAX,
+    "GLOWPOND_FIELD_WIDTH and _HEIGHT: a squared distance across the field is an int32_t");
 // A pixel's index in a frame, px + py * kFieldWidth, as the passes compute it.
 static_assert(int64_t{kFieldWidth} * kFieldHeight <= INT32_MAX,
               "GLOWPOND_FIELD_WIDTH times _HEIGHT: a pixel's index is an int32_t");

@@ -74,8 +74,9 @@ constexpr float kExactTermCap = 256.0f;
 
 // The sum: the floats from kSumBase to 2^24 are the integers, and the clamp's
 // threshold lies among them.
-static_assert(std::numeric_limits<float>::radix == 2 && std::numeric_limits<float>::digits == 24,
-              "kSumBase: a float has a 24-bit significand, so floats in [2^23, 2^24) are the integers");
+static_assert(
+    std::numeric_limits<float>::radix == 2 && std::numeric_limits<float>::digits == 24,
+    "kSumBase: a float has a 24-bit significand, so floats in [2^23, 2^24) are the integers");
 constexpr bool kSumClampsExactly = kSumBase == 0x1p23f && kSumBase + kMaxFieldValue < 0x1p24f;
 static_assert(kSumClampsExactly, "kSumBase + kMaxFieldValue is below 2^24, and kSumBase is 2^23");
 

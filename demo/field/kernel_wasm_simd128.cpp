@@ -18,8 +18,9 @@ namespace {
 constexpr int32_t kChunk = 16;
 constexpr int32_t kWindow = 16;
 // NextChunk covers a row with chunks that lie inside it.
-static_assert(kChunk <= kFieldWidth,
-              "GLOWPOND_FIELD_WIDTH: at least kChunk (16) pixels, the WebAssembly kernel's look-up");
+static_assert(
+    kChunk <= kFieldWidth,
+    "GLOWPOND_FIELD_WIDTH: at least kChunk (16) pixels, the WebAssembly kernel's look-up");
 // A window may start at the last entry and read 15 past it.
 static_assert(CPalettePlanes::kPad >= kWindow - 1);
 
