@@ -186,9 +186,10 @@ private:
 // the integer quotient exactly (kernel_avx512.cpp holds the proof), in a fast
 // form for frames whose balls are all at most this strong and in a slower,
 // exact one for any strength allowed. The proof there allows the fast form up
-// to about 1.39 million (checked there, from the arithmetic's error bounds);
-// this is chosen below it, a power of two with a margin of a quarter, that the
-// tests sample strengths round, and above the demo's strongest ball.
+// to about 1.398 million (checked there, from the arithmetic's error bounds).
+// This bound is chosen a quarter below that, a margin that the proof does not
+// need: a power of two, round which the tests sample strengths, and more than
+// twice the demo's strongest ball, which is all the demo needs.
 constexpr int32_t kDirectFastLimit = 1 << 20;
 static_assert(kStrongestBall <= kDirectFastLimit,
               "kStrongestBall is at most kDirectFastLimit: the demo's balls take the AVX-512 "

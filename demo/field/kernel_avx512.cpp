@@ -52,7 +52,7 @@ namespace {
 // kFastLeast and kFastMost below are those two bounds of q' / (s / d2),
 // computed from the same error bounds, and the checks after them are these
 // inequalities: the first for kFastNewton, the second for kDirectFastLimit,
-// which they allow up to 1 / (kFastMost - 1), about 1.39 million; field.h
+// which they allow up to 1 / (kFastMost - 1), about 1.398 million; field.h
 // says why kDirectFastLimit is chosen below that.
 //
 // The exact form, for any strength allowed: q' = min(RN(s / d2), 256), from
@@ -98,7 +98,7 @@ static_assert(kDelta == 0x1p-21, "kFastNewton is 2 + 2^-21");
 static_assert(kFastLeast > 1.0, "kFastNewton: the fast form's q' is at least s / d2");
 static_assert((kFastMost - 1.0) * kDirectFastLimit < 1.0,
               "kDirectFastLimit: the fast form's relative error, kFastMost - 1, stays below "
-              "1 / kDirectFastLimit (1 / (kFastMost - 1) is about 1.39 million)");
+              "1 / kDirectFastLimit (1 / (kFastMost - 1) is about 1.398 million)");
 
 // The exact form: d2 and s are integers a float holds exactly, and a term of
 // kExactTermCap clamps.
