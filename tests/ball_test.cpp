@@ -4,9 +4,29 @@
 
 #include <cstdlib>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Whether a T can be copy-initialised from empty braces, as the elements that
+// a braced list leaves out are.
+template <typename T>
+constexpr auto FromEmptyBraces(int) -> decltype(std::declval<void (&)(T)>()({}), true)
+{
+    return true;
+}
+template <typename T> constexpr bool FromEmptyBraces(...)
+{
+    return false;
+}
+
+// The random constructor is explicit: a braced list of balls that leaves some
+// out does not compile, rather than fill them from rand() unasked. The demo's
+// own allocation, new CBall[n], still draws them.
+static_assert(!FromEmptyBraces<CBall>(0), "CBall() is explicit");
+static_assert(std::is_default_constructible_v<CBall>, "CBall() draws a ball from rand()");
 
 TEST(BallMove, StepsAndBouncesOffEachEdge)
 {
