@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/test-constants.sh [CMAKE_ARGS...]: builds the constants preset
 # (build/constants: the whole tree with eight balls in an 800 x 600 field
-# instead of the demo's six in 600 x 600, tests and benchmarks included,
+# instead of the demo's six in its square, tests and benchmarks included,
 # warnings as errors) and runs its unit and field tests (ctest's labels unit
 # and field: every path this CPU runs, exact against the reference). The
 # engine, its kernels and its tests take the ball count and the field's size
