@@ -163,6 +163,13 @@ protected:
     }
 };
 
+// Half the field's width, in pixels, for the set whose far-level runs reach
+// its edges: strengths up to (2 kHalf)^2.
+constexpr int32_t kHalf = kFieldWidth / 2;
+static_assert(int64_t{2 * kHalf} * int64_t{2 * kHalf} <= kStrengthLimit,
+              "the far-level runs' set: (2 kHalf)^2 is a strength allowed");
+constexpr int32_t kHalfSquare = kHalf * kHalf;
+
 struct CBallSet {
     const char *name;
     CBallArray balls;
@@ -215,17 +222,16 @@ const std::vector<CBallSet> kEdgeSets = {
      Cycle({BallAt(Px(15), kMidY), BallAt(Px(16), AcrossY(1, 15)), BallAt(Px(31), AcrossY(14, 15)),
             BallAt(Px(64), kMidY, kWeakestBall), BallAt(Px(63), AcrossY(1, 6), 300000),
             BallAt(Px(128), kMaxCoordY)})},
-    // h = kFieldWidth / 2, strength h^2: level 1's run along the centre row is
-    // columns 0 ... 2h for the first ball (2h being one past the row's end, or
-    // for an odd width its last column), -1 ... 2h - 1 and 1 ... 2h + 1 for the
-    // next two; the last three reach the far edge from the near one.
+    // h = kHalf, strength h^2 (kHalfSquare): level 1's run along the centre
+    // row is columns 0 ... 2h for the first ball (2h being one past the row's
+    // end, or for an odd width its last column), -1 ... 2h - 1 and 1 ... 2h + 1
+    // for the next two; the last three reach the far edge from the near one.
     {"runs of the far levels that start and end on the field's edges",
-     Cycle({BallAt(Px(kFieldWidth / 2), kMidY, (kFieldWidth / 2) * (kFieldWidth / 2)),
-            BallAt(Px(kFieldWidth / 2 - 1), AcrossY(1, 60), (kFieldWidth / 2) * (kFieldWidth / 2)),
-            BallAt(Px(kFieldWidth / 2 + 1), AcrossY(59, 60), (kFieldWidth / 2) * (kFieldWidth / 2)),
-            BallAt(0, kMidY, (kFieldWidth / 2 * 2) * (kFieldWidth / 2 * 2) - 1),
-            BallAt(kMaxCoordX, AcrossY(1, 3), (kFieldWidth / 2 * 2) * (kFieldWidth / 2 * 2)),
-            BallAt(kMidX, kMidY, (kFieldWidth / 2 * 2) * (kFieldWidth / 2 * 2))})},
+     Cycle(
+         {BallAt(Px(kHalf), kMidY, kHalfSquare), BallAt(Px(kHalf - 1), AcrossY(1, 60), kHalfSquare),
+          BallAt(Px(kHalf + 1), AcrossY(59, 60), kHalfSquare),
+          BallAt(0, kMidY, 4 * kHalfSquare - 1), BallAt(kMaxCoordX, AcrossY(1, 3), 4 * kHalfSquare),
+          BallAt(kMidX, kMidY, 4 * kHalfSquare)})},
     {"weak balls whose rows end a few pixels from their centres",
      // Strengths round the far level: the near window of one pixel grows to
      // three by three at 16, and the far parts end 2 to 16 pixels out.
@@ -252,10 +258,6 @@ const std::vector<CBallSet> kEdgeSets = {
      Cycle({BallAt(0, kMidY), BallAt(kMidX, kMidY), BallAt(kMaxCoordX, kMidY), BallAt(kMidX, 0),
             BallAt(kMidX, kMaxCoordY), BallAt(kMidX, kMidY + 300, kWeakestBall)})},
 };
-
-// The strengths the sets above give a field of this width.
-static_assert(int64_t{kFieldWidth / 2 * 2} * (kFieldWidth / 2 * 2) <= kStrengthLimit,
-              "the far-level runs' set: kFieldWidth^2 is a strength allowed");
 
 TEST_P(FieldFastTest, EdgeSets)
 {
