@@ -166,7 +166,7 @@ protected:
 // Half the field's width, in pixels, for the set whose far-level runs reach
 // its edges: strengths up to (2 kHalf)^2.
 constexpr int32_t kHalf = kFieldWidth / 2;
-static_assert(int64_t{2 * kHalf} * int64_t{2 * kHalf} <= kStrengthLimit,
+static_assert(int64_t{4} * kHalf * kHalf <= kStrengthLimit,
               "the far-level runs' set: (2 kHalf)^2 is a strength allowed");
 constexpr int32_t kHalfSquare = kHalf * kHalf;
 
