@@ -20,7 +20,8 @@ namespace {
 std::array<CBall, kBallCount> StartBalls()
 {
     std::srand(4);
-    return std::array<CBall, kBallCount>{}; // each CBall() draws from rand() in order
+    std::array<CBall, kBallCount> balls; // each CBall() draws from rand() in order
+    return balls;
 }
 
 // A frame buffer aligned as the screen's is.
@@ -34,7 +35,7 @@ public:
     CColor *data() const { return pixels; }
 
 private:
-    CColor *pixels = CScreen::AllocatePixels(size_t{kFieldSize} * kFieldSize);
+    CColor *pixels = CScreen::AllocatePixels(size_t{kFieldWidth} * kFieldHeight);
 };
 
 struct CBenchFrame {
@@ -96,7 +97,7 @@ void BM_FrameFast(benchmark::State &state)
 // above. A fast pass writes this much and reads about as much again.
 void BM_FrameCopy(benchmark::State &state)
 {
-    const std::vector<CColor> from(size_t{kFieldSize} * kFieldSize, CColor(1, 2, 3, 255));
+    const std::vector<CColor> from(size_t{kFieldWidth} * kFieldHeight, CColor(1, 2, 3, 255));
     std::vector<CColor> to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(CColor));

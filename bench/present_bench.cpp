@@ -34,11 +34,12 @@ public:
 
     void SetUp(const benchmark::State &) override
     {
-        gScreen.Init("Glowpond", kFieldSize, kFieldSize);
+        gScreen.Init("Glowpond", kFieldWidth, kFieldHeight);
         gScreen.CreateBuffer();
         gScreen.Clear(CColor(0, 0, 0, 255));
         std::srand(4);
-        balls = std::array<CBall, kBallCount>{};
+        const std::array<CBall, kBallCount> drawn; // each CBall() draws from rand() in order
+        balls = drawn;
         // A real picture, so that the upload carries what the demo carries.
         RenderFieldFast(BestFieldPath(), balls, CFieldStamps(balls), palette, gScreen.pixels);
     }
@@ -112,7 +113,7 @@ BENCHMARK_DEFINE_F(PresentBench, LoopCompute)(benchmark::State &state)
 BENCHMARK_DEFINE_F(PresentBench, LoopCopy)(benchmark::State &state)
 {
     const std::vector<CColor> frame(gScreen.pixels,
-                                    gScreen.pixels + size_t{kFieldSize} * kFieldSize);
+                                    gScreen.pixels + size_t{kFieldWidth} * kFieldHeight);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(gScreen.pixels, frame.data(), frame.size() * sizeof(CColor));

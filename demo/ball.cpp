@@ -11,16 +11,16 @@ int32_t RandomVelocity()
     return (std::rand() % 61 - 30) * kFixedOne / 20;
 }
 
-// One frame of motion along one axis: past an edge, the ball stops on it and
-// turns.
-void MoveAlongAxis(int32_t &position, int32_t &velocity)
+// One frame of motion along one axis, whose last pixel is at maxCoord: past an
+// edge, the ball stops on it and turns.
+void MoveAlongAxis(int32_t &position, int32_t &velocity, int32_t maxCoord)
 {
     position += velocity;
     if (position < 0) {
         position = 0;
         velocity = -velocity;
-    } else if (position > kMaxCoord) {
-        position = kMaxCoord;
+    } else if (position > maxCoord) {
+        position = maxCoord;
         velocity = -velocity;
     }
 }
@@ -29,8 +29,8 @@ void MoveAlongAxis(int32_t &position, int32_t &velocity)
 
 CBall::CBall()
 {
-    x = (std::rand() % kFieldSize) * kFixedOne;
-    y = (std::rand() % kFieldSize) * kFixedOne;
+    x = (std::rand() % kFieldWidth) * kFixedOne;
+    y = (std::rand() % kFieldHeight) * kFixedOne;
     vx = RandomVelocity();
     vy = RandomVelocity();
     strength = (std::rand() % kStrengthSteps + kFirstStrengthStep) * kStrengthStep;
@@ -44,6 +44,6 @@ void RefuseStrength(const char *who, int32_t strength)
 
 void CBall::Move()
 {
-    MoveAlongAxis(x, vx);
-    MoveAlongAxis(y, vy);
+    MoveAlongAxis(x, vx, kMaxCoordX);
+    MoveAlongAxis(y, vy, kMaxCoordY);
 }

@@ -42,7 +42,7 @@ int main(int /*argc*/, char * /*argv*/[])
     // One line per frame, delivered as it is printed, also into a pipe.
     gSystem.StreamStdoutByLine();
 
-    gScreen.Init("Glowpond", kFieldSize, kFieldSize);
+    gScreen.Init("Glowpond", kFieldWidth, kFieldHeight);
     gScreen.CreateBuffer();
     gScreen.Clear(CColor(0, 0, 0, 255));
 

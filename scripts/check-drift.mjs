@@ -22,7 +22,7 @@
 //                on: a paragraph or list item in its own text, or in the
 //                paragraph that introduces its list; a table in a row, or in
 //                the paragraph right above it, its caption. A size such as
-//                600 × 600 is no figure. A block whose numbers are no
+//                1280 × 1024 is no figure. A block whose numbers are no
 //                measurements (computed sizes, counts of the code's own,
 //                settings such as a timeout) says so with
 //                <!-- not measured: WHY --> in it.

@@ -26,6 +26,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${GLOWPOND_HEADLESS:-}" ] 
     exec "$build/glowpond"
 fi
 
-prepare demo release 600x600x24
+prepare demo release field
 echo "No display: running Glowpond on a virtual one for $seconds seconds."
 capture "$build" "$seconds" "$build/screenshot.png"

@@ -16,7 +16,8 @@ count=${2:-25}
 build=build/release
 
 # A screen the size of the window: the window is all there is to capture.
-prepare demo release 600x600x24 "$@"
+prepare demo release field "$@"
+size=$(field_size "$build")
 
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
@@ -24,7 +25,7 @@ shoot() {
     local start
     start=$(date +%s%N)
     for i in $(seq -w 1 "$count"); do
-        import -window root -crop 600x600+0+0 +repage "$shots/$i.png"
+        import -window root -crop "$size+0+0" +repage "$shots/$i.png"
     done
     elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 }
@@ -36,6 +37,6 @@ delay=$(((elapsed_ms + count * 5) / (count * 10)))
 mkdir -p "$(dirname "$gif")"
 # No dithering: its noise differs from frame to frame and would defeat the
 # optimisation that stores only what changed between frames.
-convert -delay "$delay" -loop 0 "$shots"/*.png -resize 300x300 +dither -colors 64 \
+convert -delay "$delay" -loop 0 "$shots"/*.png -resize 50% +dither -colors 64 \
     -layers Optimize "$gif"
 echo "gif: $gif, $count frames over $((elapsed_ms / 10)) cs ($delay cs each), $(du -k "$gif" | cut -f1) kB"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/icon.sh [SECONDS]: makes Glowpond's icon from a real frame. Runs the
 # release demo on a virtual display (screenshot.sh), takes its window after
-# SECONDS (default 2), cuts the whole 600 × 600 frame to a disc and scales it
+# SECONDS (default 2), cuts the whole frame (its middle square, where the
+# field is not square) to a disc and scales it
 # to the sizes the packages carry. Rewrites:
 #   packaging/icons/glowpond-{16,32,48,64,128,256}.png  the hicolor theme's
 #       sizes (the .deb installs 48 and up; the web page shows the 64)
@@ -19,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 scripts/screenshot.sh "$work/frame.png" "$seconds" >/dev/null || fail "taking a frame with screenshot.sh"
 # A disc inscribed in the frame, transparent outside it.
-convert "$work/frame.png" -resize 256x256 -alpha set \
+convert "$work/frame.png" -resize '256x256^' -gravity center -extent 256x256 -alpha set \
     \( -size 256x256 xc:none -fill white -draw "circle 127.5,127.5 127.5,1" \) \
     -compose DstIn -composite "$work/glowpond-256.png" || fail "cutting the frame to a disc"
 sizes=(16 32 48 64 128 256)

@@ -14,5 +14,5 @@ out=${1:-build/pictures/screenshot.png}
 seconds=${2:-3}
 build=build/release
 # A screen the size of the window: the screenshot is of the screen.
-prepare demo release 600x600x24 "$@"
+prepare demo release field "$@"
 capture "$build" "$seconds" "$out"

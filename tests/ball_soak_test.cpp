@@ -11,7 +11,8 @@
 namespace {
 
 constexpr unsigned kSeeds = 256;
-constexpr int kFramesPerSeed = 100000; // 256 seeds x 6 balls x 100,000: 153.6 million moves
+constexpr int kFramesPerSeed =
+    100000; // 256 seeds x 100,000 frames: 153.6 million moves of six balls
 
 TEST(BallSoak, StaysInTheFieldAndKeepsItsSpeedForMillionsOfMoves)
 {
@@ -25,7 +26,7 @@ TEST(BallSoak, StaysInTheFieldAndKeepsItsSpeedForMillionsOfMoves)
                 ball.Move();
                 // A plain test rather than an assertion macro per value: tens of
                 // millions of them would dominate the run.
-                if (ball.x < 0 || ball.x > kMaxCoord || ball.y < 0 || ball.y > kMaxCoord ||
+                if (ball.x < 0 || ball.x > kMaxCoordX || ball.y < 0 || ball.y > kMaxCoordY ||
                     std::abs(ball.vx) != std::abs(start[i].vx) ||
                     std::abs(ball.vy) != std::abs(start[i].vy) ||
                     ball.strength != start[i].strength) {
@@ -34,7 +35,8 @@ TEST(BallSoak, StaysInTheFieldAndKeepsItsSpeedForMillionsOfMoves)
                            << ball.vx << ", " << ball.vy << "), strength " << ball.strength
                            << "; started with velocity (" << start[i].vx << ", " << start[i].vy
                            << "), strength " << start[i].strength
-                           << ", positions must stay in 0 ... " << kMaxCoord;
+                           << ", positions must stay in 0 ... " << kMaxCoordX << " and 0 ... "
+                           << kMaxCoordY;
                 }
             }
         }

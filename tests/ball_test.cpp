@@ -4,9 +4,29 @@
 
 #include <cstdlib>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Whether a T can be copy-initialised from empty braces, as the elements that
+// a braced list leaves out are.
+template <typename T>
+constexpr auto FromEmptyBraces(int) -> decltype(std::declval<void (&)(T)>()({}), true)
+{
+    return true;
+}
+template <typename T> constexpr bool FromEmptyBraces(...)
+{
+    return false;
+}
+
+// The random constructor is explicit: a braced list of balls that leaves some
+// out does not compile, rather than fill them from rand() unasked. The demo's
+// own allocation, new CBall[n], still draws them.
+static_assert(!FromEmptyBraces<CBall>(0), "CBall() is explicit");
+static_assert(std::is_default_constructible_v<CBall>, "CBall() draws a ball from rand()");
 
 TEST(BallMove, StepsAndBouncesOffEachEdge)
 {
@@ -17,15 +37,18 @@ TEST(BallMove, StepsAndBouncesOffEachEdge)
     };
     const Case cases[] = {
         {"free flight", {1000, 2000, 30, -40, 1}, {1030, 1960, 30, -40, 1}},
-        {"right edge: 42 short", {kMaxCoord - 42, 500, 102, 0, 1}, {kMaxCoord, 500, -102, 0, 1}},
+        {"right edge: 42 short", {kMaxCoordX - 42, 500, 102, 0, 1}, {kMaxCoordX, 500, -102, 0, 1}},
         {"left edge", {50, 500, -102, 0, 1}, {0, 500, 102, 0, 1}},
-        {"bottom edge", {500, kMaxCoord - 1, 0, 384, 1}, {500, kMaxCoord, 0, -384, 1}},
+        {"bottom edge", {500, kMaxCoordY - 1, 0, 384, 1}, {500, kMaxCoordY, 0, -384, 1}},
         {"top edge", {500, 10, 0, -384, 1}, {500, 0, 0, 384, 1}},
         {"landing exactly on the edge does not turn",
-         {kMaxCoord - 102, 0, 102, 0, 1},
-         {kMaxCoord, 0, 102, 0, 1}},
-        {"corner: both axes turn", {10, kMaxCoord - 5, -20, 20, 1}, {0, kMaxCoord, 20, -20, 1}},
-        {"at rest on an edge", {0, kMaxCoord, 0, 0, 1}, {0, kMaxCoord, 0, 0, 1}},
+         {kMaxCoordX - 102, 0, 102, 0, 1},
+         {kMaxCoordX, 0, 102, 0, 1}},
+        {"corner: both axes turn", {10, kMaxCoordY - 5, -20, 20, 1}, {0, kMaxCoordY, 20, -20, 1}},
+        {"far corner: both axes turn",
+         {kMaxCoordX - 5, kMaxCoordY - 5, 20, 20, 1},
+         {kMaxCoordX, kMaxCoordY, -20, -20, 1}},
+        {"at rest on an edge", {0, kMaxCoordY, 0, 0, 1}, {0, kMaxCoordY, 0, 0, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,10 +64,10 @@ TEST(BallMove, StepsAndBouncesOffEachEdge)
 
 TEST(BallMove, LeavesAnEdgeOnTheNextFrame)
 {
-    CBall ball(kMaxCoord - 42, 0, 102, 0, 1);
+    CBall ball(kMaxCoordX - 42, 0, 102, 0, 1);
     ball.Move();
     ball.Move();
-    EXPECT_EQ(ball.x, kMaxCoord - 102);
+    EXPECT_EQ(ball.x, kMaxCoordX - 102);
     EXPECT_EQ(ball.vx, -102);
 }
 
@@ -53,30 +76,38 @@ TEST(BallCenter, RoundsToTheNearestPixelHalvesUp)
     const struct {
         int32_t coord;
         int32_t pixel;
-    } cases[] = {{0, 0}, {127, 0}, {128, 1}, {383, 1}, {384, 2}, {kMaxCoord, 599}};
+    } cases[] = {{0, 0}, {127, 0}, {128, 1}, {383, 1}, {384, 2}};
     for (const auto &c : cases) {
         const CBall ball(c.coord, c.coord, 0, 0, 1);
         EXPECT_EQ(ball.CenterX(), c.pixel) << "x = " << c.coord;
         EXPECT_EQ(ball.CenterY(), c.pixel) << "y = " << c.coord;
     }
+    // The last column and row, never one past them.
+    const CBall corner(kMaxCoordX, kMaxCoordY, 0, 0, 1);
+    EXPECT_EQ(corner.CenterX(), kFieldWidth - 1) << "x = " << kMaxCoordX;
+    EXPECT_EQ(corner.CenterY(), kFieldHeight - 1) << "y = " << kMaxCoordY;
 }
 
-TEST(BallConstruction, SixBallsTakeThirtyRandValuesInFieldOrder)
+// As the demo makes its balls: an array allocated in one go after srand, each
+// ball taking five values in turn.
+TEST(BallConstruction, EachBallTakesFiveRandValuesInFieldOrder)
 {
     const unsigned seed = 20261216;
+    const size_t values = 5 * size_t{kBallCount};
     std::srand(seed);
-    std::vector<int> draws(31);
+    std::vector<int> draws(values + 1);
     for (int &draw : draws)
         draw = std::rand();
 
     std::srand(seed);
     CBall *balls = new CBall[kBallCount];
-    EXPECT_EQ(std::rand(), draws[30]) << "the six balls consumed exactly 30 values";
+    EXPECT_EQ(std::rand(), draws[values])
+        << "the " << kBallCount << " balls consumed exactly " << values << " values";
     for (int i = 0; i < kBallCount; ++i) {
         SCOPED_TRACE("ball " + std::to_string(i));
         const int *r = &draws[5 * static_cast<size_t>(i)];
-        EXPECT_EQ(balls[i].x, r[0] % 600 * 256);
-        EXPECT_EQ(balls[i].y, r[1] % 600 * 256);
+        EXPECT_EQ(balls[i].x, r[0] % kFieldWidth * 256);
+        EXPECT_EQ(balls[i].y, r[1] % kFieldHeight * 256);
         EXPECT_EQ(balls[i].vx, (r[2] % 61 - 30) * 256 / 20);
         EXPECT_EQ(balls[i].vy, (r[3] % 61 - 30) * 256 / 20);
         EXPECT_EQ(balls[i].strength, (r[4] % kStrengthSteps + kFirstStrengthStep) * kStrengthStep);
@@ -94,9 +125,9 @@ TEST(BallConstruction, ValuesStayInTheirRanges)
             ASSERT_EQ(ball.x % kFixedOne, 0) << "seed " << seed;
             ASSERT_EQ(ball.y % kFixedOne, 0) << "seed " << seed;
             ASSERT_GE(ball.x, 0);
-            ASSERT_LE(ball.x, kMaxCoord);
+            ASSERT_LE(ball.x, kMaxCoordX);
             ASSERT_GE(ball.y, 0);
-            ASSERT_LE(ball.y, kMaxCoord);
+            ASSERT_LE(ball.y, kMaxCoordY);
             ASSERT_GE(ball.strength, kWeakestBall);
             ASSERT_LE(ball.strength, kStrongestBall);
             velocities.insert(ball.vx);

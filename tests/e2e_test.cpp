@@ -90,8 +90,8 @@ TEST_F(Glowpond, OpensTheTitledWindowAtItsSize)
     int width = 0;
     int height = 0;
     ASSERT_TRUE(display.WindowSize(window, width, height));
-    EXPECT_EQ(width, 600);
-    EXPECT_EQ(height, 600);
+    EXPECT_EQ(width, kFieldWidth);
+    EXPECT_EQ(height, kFieldHeight);
 }
 
 // The ways to end a run: each must end it after the frame in flight, with
@@ -149,14 +149,14 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     // What the stopped process had sent may still be on its way to the X
     // server: read the window until two reads in a row agree. Each step also
     // takes in what it printed before it stopped.
-    std::vector<uint32_t> shown = display.ReadWindowPixels(window, kFieldSize, kFieldSize);
+    std::vector<uint32_t> shown = display.ReadWindowPixels(window, kFieldWidth, kFieldHeight);
     bool settled = false;
     for (int attempt = 0; attempt < kSettleAttempts && !settled; ++attempt) {
         for (size_t before = SIZE_MAX; child->Output().size() != before;) {
             before = child->Output().size();
             child->ReadAvailable(kSettleStepMs);
         }
-        std::vector<uint32_t> again = display.ReadWindowPixels(window, kFieldSize, kFieldSize);
+        std::vector<uint32_t> again = display.ReadWindowPixels(window, kFieldWidth, kFieldHeight);
         settled = !again.empty() && again == shown;
         shown = std::move(again);
     }
@@ -164,10 +164,10 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     child->Resume();
     ASSERT_TRUE(settled) << "the window of the stopped glowpond still changed after "
                          << kSettleAttempts * kSettleStepMs << " ms, or could not be read";
-    ASSERT_EQ(shown.size(), size_t{kFieldSize} * kFieldSize);
+    ASSERT_EQ(shown.size(), size_t{kFieldWidth} * kFieldHeight);
 
     const CPalette palette = BuildPalette();
-    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize);
+    std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight);
     // A frame's line is printed just before it is shown, so with n lines out
     // the window holds the frame after n - 1 moves, or one a little older if
     // the last picture had not reached the X server when the process stopped.

@@ -15,9 +15,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Test names and ctest's list show the path by name.
@@ -45,7 +49,29 @@ constexpr bool kWasmSimd128 = true;
 constexpr bool kWasmSimd128 = false;
 #endif
 
-constexpr int32_t kMid = kFieldSize / 2 * kFixedOne; // in ball units
+// The field's middle pixel, in ball units (1/256 pixel).
+constexpr int32_t kMidX = kFieldWidth / 2 * kFixedOne;
+constexpr int32_t kMidY = kFieldHeight / 2 * kFixedOne;
+
+// Pixels in ball units.
+constexpr int32_t Px(int32_t pixels)
+{
+    return pixels * kFixedOne;
+}
+
+// The column or row num / den of the way across the field (num < den), in
+// ball units, on a whole pixel.
+constexpr int32_t AcrossX(int32_t num, int32_t den)
+{
+    return Px(kFieldWidth * num / den);
+}
+constexpr int32_t AcrossY(int32_t num, int32_t den)
+{
+    return Px(kFieldHeight * num / den);
+}
+
+// The edge sets place balls on the columns round the vectors' edges, up to 128.
+static_assert(kFieldWidth > 128, "these tests place balls on columns up to 128");
 
 using CBallArray = std::array<CBall, kBallCount>;
 
@@ -54,6 +80,32 @@ using CBallArray = std::array<CBall, kBallCount>;
 CBall BallAt(int32_t x, int32_t y, int32_t strength = kStrongestBall)
 {
     return CBall(x, y, 0, 0, strength);
+}
+
+// kBallCount balls, ball i being make(i), made in order.
+template <typename CMake> CBallArray MakeBalls(const CMake &make)
+{
+    return [&]<size_t... kIndex>(std::index_sequence<kIndex...>)
+    {
+        return CBallArray{make(kIndex)...};
+    }
+    (std::make_index_sequence<kBallCount>());
+}
+
+// The balls the demo would make after srand(seed), drawn from rand() in array order.
+CBallArray DemoBalls(unsigned seed)
+{
+    std::srand(seed);
+    CBallArray balls; // each CBall() draws from rand(), in order
+    return balls;
+}
+
+// The balls listed, repeated in their order until there are kBallCount (or
+// the first kBallCount of them).
+CBallArray Cycle(std::initializer_list<CBall> listed)
+{
+    const std::vector<CBall> balls(listed);
+    return MakeBalls([&](size_t i) { return balls[i % balls.size()]; });
 }
 
 std::string Hex(CColor color)
@@ -66,8 +118,8 @@ std::string Hex(CColor color)
 class FieldFastTest : public testing::TestWithParam<EFieldPath> {
 protected:
     CPalette palette = BuildPalette();
-    std::vector<CColor> expected = std::vector<CColor>(size_t{kFieldSize} * kFieldSize);
-    std::vector<CColor> seen = std::vector<CColor>(size_t{kFieldSize} * kFieldSize);
+    std::vector<CColor> expected = std::vector<CColor>(size_t{kFieldWidth} * kFieldHeight);
+    std::vector<CColor> seen = std::vector<CColor>(size_t{kFieldWidth} * kFieldHeight);
 
     void SetUp() override
     {
@@ -94,8 +146,8 @@ protected:
         if (e == expected.end())
             return;
         const auto index = static_cast<int32_t>(e - expected.begin());
-        const int32_t px = index % kFieldSize;
-        const int32_t py = index / kFieldSize;
+        const int32_t px = index % kFieldWidth;
+        const int32_t py = index / kFieldWidth;
         const auto wrong = std::count_if(expected.begin(), expected.end(), [&](const CColor &c) {
             return c != seen[static_cast<size_t>(&c - expected.data())];
         });
@@ -111,83 +163,100 @@ protected:
     }
 };
 
+// Half the field's width, in pixels, for the set whose far-level runs reach
+// its edges: strengths up to (2 kHalf)^2.
+constexpr int32_t kHalf = kFieldWidth / 2;
+static_assert(int64_t{4} * kHalf * kHalf <= kStrengthLimit,
+              "the far-level runs' set: (2 kHalf)^2 is a strength allowed");
+constexpr int32_t kHalfSquare = kHalf * kHalf;
+
 struct CBallSet {
     const char *name;
     CBallArray balls;
 };
 
+// Each set lists some balls, repeated to make kBallCount (Cycle).
 const std::vector<CBallSet> kEdgeSets = {
     {"four corners and two edge midpoints",
-     {BallAt(0, 0), BallAt(kMaxCoord, 0), BallAt(0, kMaxCoord), BallAt(kMaxCoord, kMaxCoord),
-      BallAt(kMid, 0), BallAt(0, kMid)}},
+     Cycle({BallAt(0, 0), BallAt(kMaxCoordX, 0), BallAt(0, kMaxCoordY),
+            BallAt(kMaxCoordX, kMaxCoordY), BallAt(kMidX, 0), BallAt(0, kMidY)})},
     {"weakest balls in the corners",
-     {BallAt(0, 0, kWeakestBall), BallAt(kMaxCoord, 0, kWeakestBall),
-      BallAt(0, kMaxCoord, kWeakestBall), BallAt(kMaxCoord, kMaxCoord, kWeakestBall),
-      BallAt(kMid, kMid, kWeakestBall), BallAt(kMid, kMaxCoord, kWeakestBall)}},
+     Cycle({BallAt(0, 0, kWeakestBall), BallAt(kMaxCoordX, 0, kWeakestBall),
+            BallAt(0, kMaxCoordY, kWeakestBall), BallAt(kMaxCoordX, kMaxCoordY, kWeakestBall),
+            BallAt(kMidX, kMidY, kWeakestBall), BallAt(kMidX, kMaxCoordY, kWeakestBall)})},
     {"all on one pixel",
-     {BallAt(kMid, kMid), BallAt(kMid, kMid, kWeakestBall), BallAt(kMid + 100, kMid - 100),
-      BallAt(kMid, kMid), BallAt(kMid - 128, kMid + 127), BallAt(kMid, kMid, kWeakestBall)}},
+     Cycle({BallAt(kMidX, kMidY), BallAt(kMidX, kMidY, kWeakestBall),
+            BallAt(kMidX + 100, kMidY - 100), BallAt(kMidX, kMidY),
+            BallAt(kMidX - 128, kMidY + 127), BallAt(kMidX, kMidY, kWeakestBall)})},
     {"all on the top-left corner pixel",
-     {BallAt(0, 0), BallAt(127, 127), BallAt(0, 127), BallAt(127, 0), BallAt(50, 60, kWeakestBall),
-      BallAt(0, 0, kWeakestBall)}},
+     Cycle({BallAt(0, 0), BallAt(127, 127), BallAt(0, 127), BallAt(127, 0),
+            BallAt(50, 60, kWeakestBall), BallAt(0, 0, kWeakestBall)})},
     {"all on the bottom-right corner pixel",
-     {BallAt(kMaxCoord, kMaxCoord), BallAt(kMaxCoord - 128, kMaxCoord - 128),
-      BallAt(kMaxCoord, kMaxCoord), BallAt(kMaxCoord - 1, kMaxCoord),
-      BallAt(kMaxCoord, kMaxCoord - 100), BallAt(kMaxCoord, kMaxCoord)}},
+     Cycle({BallAt(kMaxCoordX, kMaxCoordY), BallAt(kMaxCoordX - 128, kMaxCoordY - 128),
+            BallAt(kMaxCoordX, kMaxCoordY), BallAt(kMaxCoordX - 1, kMaxCoordY),
+            BallAt(kMaxCoordX, kMaxCoordY - 100), BallAt(kMaxCoordX, kMaxCoordY)})},
     {"centres at the 127/128 rounding step",
-     {BallAt(127, 128), BallAt(128, 127), BallAt(kFixedOne + 127, kFixedOne + 128),
-      BallAt(kMid + 127, kMid + 128), BallAt(kMaxCoord - 129, kMaxCoord - 128),
-      BallAt(kMaxCoord - 128, kMaxCoord - 129)}},
+     Cycle({BallAt(127, 128), BallAt(128, 127), BallAt(kFixedOne + 127, kFixedOne + 128),
+            BallAt(kMidX + 127, kMidY + 128), BallAt(kMaxCoordX - 129, kMaxCoordY - 128),
+            BallAt(kMaxCoordX - 128, kMaxCoordY - 129)})},
     {"all weakest, spread",
-     {BallAt(100 * kFixedOne, 100 * kFixedOne, kWeakestBall),
-      BallAt(500 * kFixedOne, 100 * kFixedOne, kWeakestBall),
-      BallAt(100 * kFixedOne, 500 * kFixedOne, kWeakestBall),
-      BallAt(500 * kFixedOne, 500 * kFixedOne, kWeakestBall), BallAt(kMid, kMid, kWeakestBall),
-      BallAt(kMid, 50 * kFixedOne, kWeakestBall)}},
+     Cycle({BallAt(AcrossX(1, 6), AcrossY(1, 6), kWeakestBall),
+            BallAt(AcrossX(5, 6), AcrossY(1, 6), kWeakestBall),
+            BallAt(AcrossX(1, 6), AcrossY(5, 6), kWeakestBall),
+            BallAt(AcrossX(5, 6), AcrossY(5, 6), kWeakestBall), BallAt(kMidX, kMidY, kWeakestBall),
+            BallAt(kMidX, AcrossY(1, 12), kWeakestBall)})},
     {"all strongest, spread",
-     {BallAt(100 * kFixedOne, 100 * kFixedOne), BallAt(500 * kFixedOne, 100 * kFixedOne),
-      BallAt(100 * kFixedOne, 500 * kFixedOne), BallAt(500 * kFixedOne, 500 * kFixedOne),
-      BallAt(kMid, kMid), BallAt(kMid, 50 * kFixedOne)}},
+     Cycle({BallAt(AcrossX(1, 6), AcrossY(1, 6)), BallAt(AcrossX(5, 6), AcrossY(1, 6)),
+            BallAt(AcrossX(1, 6), AcrossY(5, 6)), BallAt(AcrossX(5, 6), AcrossY(5, 6)),
+            BallAt(kMidX, kMidY), BallAt(kMidX, AcrossY(1, 12))})},
     {"overlapping, one to three pixels apart",
-     {BallAt(kMid, kMid), BallAt(kMid + kFixedOne, kMid), BallAt(kMid, kMid + kFixedOne),
-      BallAt(kMid + 2 * kFixedOne, kMid + 2 * kFixedOne, kWeakestBall),
-      BallAt(kMid - 3 * kFixedOne, kMid), BallAt(kMid + 128, kMid - 129, kWeakestBall)}},
+     Cycle({BallAt(kMidX, kMidY), BallAt(kMidX + kFixedOne, kMidY),
+            BallAt(kMidX, kMidY + kFixedOne),
+            BallAt(kMidX + 2 * kFixedOne, kMidY + 2 * kFixedOne, kWeakestBall),
+            BallAt(kMidX - 3 * kFixedOne, kMidY), BallAt(kMidX + 128, kMidY - 129, kWeakestBall)})},
     {"the weakest and strongest strengths allowed",
-     {BallAt(0, 0, kStrengthLimit), BallAt(kMid, kMid, 1), BallAt(kMaxCoord, kMid, kStrengthLimit),
-      BallAt(kMid + kFixedOne, kMid, 1), BallAt(kMid, kMaxCoord, 2),
-      BallAt(kMaxCoord, 0, kStrengthLimit - 1)}},
+     Cycle({BallAt(0, 0, kStrengthLimit), BallAt(kMidX, kMidY, 1),
+            BallAt(kMaxCoordX, kMidY, kStrengthLimit), BallAt(kMidX + kFixedOne, kMidY, 1),
+            BallAt(kMidX, kMaxCoordY, 2), BallAt(kMaxCoordX, 0, kStrengthLimit - 1)})},
     {"centres on and beside the edges of 16-, 32- and 64-column vectors",
-     {BallAt(15 * kFixedOne, kMid), BallAt(16 * kFixedOne, 40 * kFixedOne),
-      BallAt(31 * kFixedOne, 560 * kFixedOne), BallAt(64 * kFixedOne, kMid, kWeakestBall),
-      BallAt(63 * kFixedOne, 100 * kFixedOne, 300000), BallAt(128 * kFixedOne, 599 * kFixedOne)}},
+     Cycle({BallAt(Px(15), kMidY), BallAt(Px(16), AcrossY(1, 15)), BallAt(Px(31), AcrossY(14, 15)),
+            BallAt(Px(64), kMidY, kWeakestBall), BallAt(Px(63), AcrossY(1, 6), 300000),
+            BallAt(Px(128), kMaxCoordY)})},
+    // h = kHalf, strength h^2 (kHalfSquare): level 1's run along the centre
+    // row is columns 0 ... 2h for the first ball (2h being one past the row's
+    // end, or for an odd width its last column), -1 ... 2h - 1 and 1 ... 2h + 1
+    // for the next two; the last three reach the far edge from the near one.
     {"runs of the far levels that start and end on the field's edges",
-     // 300^2: level 1's run along the centre row is columns 0 ... 600 for
-     // the first ball, -1 ... 599 and 1 ... 601 for the next two.
-     {BallAt(300 * kFixedOne, kMid, 90000), BallAt(299 * kFixedOne, 10 * kFixedOne, 90000),
-      BallAt(301 * kFixedOne, 590 * kFixedOne, 90000), BallAt(0, kMid, 359999),
-      BallAt(kMaxCoord, 200 * kFixedOne, 360000), BallAt(kMid, kMid, 4 * 90000)}},
+     Cycle(
+         {BallAt(Px(kHalf), kMidY, kHalfSquare), BallAt(Px(kHalf - 1), AcrossY(1, 60), kHalfSquare),
+          BallAt(Px(kHalf + 1), AcrossY(59, 60), kHalfSquare),
+          BallAt(0, kMidY, 4 * kHalfSquare - 1), BallAt(kMaxCoordX, AcrossY(1, 3), 4 * kHalfSquare),
+          BallAt(kMidX, kMidY, 4 * kHalfSquare)})},
     {"weak balls whose rows end a few pixels from their centres",
      // Strengths round the far level: the near window of one pixel grows to
      // three by three at 16, and the far parts end 2 to 16 pixels out.
-     {BallAt(100 * kFixedOne, 100 * kFixedOne, 15), BallAt(102 * kFixedOne, 100 * kFixedOne, 16),
-      BallAt(300 * kFixedOne, 301 * kFixedOne, 17), BallAt(kMaxCoord, kMaxCoord, 4),
-      BallAt(0, kMaxCoord, 256), BallAt(450 * kFixedOne, 20 * kFixedOne, 255)}},
-    {"six balls of the direct evaluation's fast bound on one pixel",
-     // Its largest sums: six terms of 2^20 beside the centre.
-     {BallAt(kMid, kMid, kDirectFastLimit), BallAt(kMid, kMid, kDirectFastLimit),
-      BallAt(kMid, kMid, kDirectFastLimit), BallAt(kMid + 127, kMid, kDirectFastLimit),
-      BallAt(kMid, kMid - 128, kDirectFastLimit), BallAt(kMid, kMid, kDirectFastLimit)}},
+     Cycle({BallAt(AcrossX(1, 6), AcrossY(1, 6), 15),
+            BallAt(AcrossX(1, 6) + Px(2), AcrossY(1, 6), 16), BallAt(kMidX, kMidY + Px(1), 17),
+            BallAt(kMaxCoordX, kMaxCoordY, 4), BallAt(0, kMaxCoordY, 256),
+            BallAt(AcrossX(3, 4), AcrossY(1, 30), 255)})},
+    {"every ball of the direct evaluation's fast bound on one pixel",
+     // Its largest sums: kBallCount terms of 2^20 beside the centre, where the
+     // sum may pass 2^24 (with eight balls or more).
+     Cycle({BallAt(kMidX, kMidY, kDirectFastLimit), BallAt(kMidX, kMidY, kDirectFastLimit),
+            BallAt(kMidX, kMidY, kDirectFastLimit), BallAt(kMidX + 127, kMidY, kDirectFastLimit),
+            BallAt(kMidX, kMidY - 128, kDirectFastLimit), BallAt(kMidX, kMidY, kDirectFastLimit)})},
     {"strengths at and around the direct evaluation's fast bound, on the edges",
-     {BallAt(0, 0, kDirectFastLimit), BallAt(kMaxCoord, 0, kDirectFastLimit - 1),
-      BallAt(0, kMaxCoord, kDirectFastLimit), BallAt(kMaxCoord, kMaxCoord, kDirectFastLimit - 1),
-      BallAt(kMid, 0, kDirectFastLimit), BallAt(kMid, kMid, kWeakestBall)}},
+     Cycle({BallAt(0, 0, kDirectFastLimit), BallAt(kMaxCoordX, 0, kDirectFastLimit - 1),
+            BallAt(0, kMaxCoordY, kDirectFastLimit),
+            BallAt(kMaxCoordX, kMaxCoordY, kDirectFastLimit - 1),
+            BallAt(kMidX, 0, kDirectFastLimit), BallAt(kMidX, kMidY, kWeakestBall)})},
     {"one ball just past the fast bound, the rest as the demo's",
-     {BallAt(0, kMid, kDirectFastLimit + 1), BallAt(kMaxCoord, 0), BallAt(kMid, kMid),
-      BallAt(kMid, kMaxCoord, kWeakestBall), BallAt(100 * kFixedOne, 50 * kFixedOne),
-      BallAt(kMaxCoord, kMaxCoord, kWeakestBall)}},
+     Cycle({BallAt(0, kMidY, kDirectFastLimit + 1), BallAt(kMaxCoordX, 0), BallAt(kMidX, kMidY),
+            BallAt(kMidX, kMaxCoordY, kWeakestBall), BallAt(AcrossX(1, 6), AcrossY(1, 12)),
+            BallAt(kMaxCoordX, kMaxCoordY, kWeakestBall)})},
     {"in a line along a row and a column",
-     {BallAt(0, kMid), BallAt(kMid, kMid), BallAt(kMaxCoord, kMid), BallAt(kMid, 0),
-      BallAt(kMid, kMaxCoord), BallAt(kMid, kMid + 300, kWeakestBall)}},
+     Cycle({BallAt(0, kMidY), BallAt(kMidX, kMidY), BallAt(kMaxCoordX, kMidY), BallAt(kMidX, 0),
+            BallAt(kMidX, kMaxCoordY), BallAt(kMidX, kMidY + 300, kWeakestBall)})},
 };
 
 TEST_P(FieldFastTest, EdgeSets)
@@ -199,14 +268,15 @@ TEST_P(FieldFastTest, EdgeSets)
 // One ball in a corner, whose terms then cover every offset the field holds,
 // at strengths past the direct evaluation's fast bound where its fast form
 // rounds some terms wrong, as measured on a Zen 5 and in the emulated build:
-// the exact form must take these. The other five balls, of strength 1, sit in
-// the opposite corner.
+// the exact form must take these. The other balls, of strength 1, sit in the
+// opposite corner.
 TEST_P(FieldFastTest, StrengthsWhereOnlyTheExactFormHolds)
 {
     for (const int32_t strength : {2000007, 2000032, 16777119}) {
         ASSERT_GT(strength, kDirectFastLimit) << "meant to lie past the fast form's bound";
-        const CBall weak = BallAt(kMaxCoord, kMaxCoord, 1);
-        const CBallArray balls = {BallAt(0, 0, strength), weak, weak, weak, weak, weak};
+        const CBallArray balls = MakeBalls([&](size_t i) {
+            return i == 0 ? BallAt(0, 0, strength) : BallAt(kMaxCoordX, kMaxCoordY, 1);
+        });
         ExpectSameFrame(balls, "a corner ball of strength " + std::to_string(strength));
     }
 }
@@ -218,8 +288,7 @@ TEST_P(FieldFastTest, RandomSets)
     constexpr unsigned kSets = 150;
     std::mt19937 random(20240604);
     for (unsigned seed = 1; seed <= kSets; ++seed) {
-        std::srand(seed);
-        CBallArray balls{}; // each CBall() draws from rand() in order
+        CBallArray balls = DemoBalls(seed);
         const unsigned frames = random() % 5000;
         for (unsigned f = 0; f < frames; ++f)
             for (CBall &ball : balls)
@@ -227,12 +296,15 @@ TEST_P(FieldFastTest, RandomSets)
         ExpectSameFrame(balls, "demo balls of seed " + std::to_string(seed) + " after " +
                                    std::to_string(frames) + " frames");
     }
-    std::uniform_int_distribution<int32_t> coord(0, kMaxCoord);
+    std::uniform_int_distribution<int32_t> x(0, kMaxCoordX);
+    std::uniform_int_distribution<int32_t> y(0, kMaxCoordY);
     std::uniform_int_distribution<int32_t> strength(1, 1 << 22);
     for (unsigned set = 0; set < kSets; ++set) {
-        CBallArray balls{};
-        for (CBall &ball : balls)
-            ball = BallAt(coord(random), coord(random), strength(random));
+        CBallArray balls = MakeBalls([&](size_t) {
+            const int32_t bx = x(random);
+            const int32_t by = y(random);
+            return BallAt(bx, by, strength(random));
+        });
         ExpectSameFrame(balls, "free set " + std::to_string(set));
     }
 }
@@ -253,8 +325,7 @@ TEST_P(FieldFastTest, MovingBallsKeepTheirStamps)
 {
     constexpr int kFrames = 6000;
     constexpr int kEvery = 97;
-    std::srand(7);
-    CBallArray balls{};
+    CBallArray balls = DemoBalls(7);
     balls[0].vx = 384; // the fastest the demo makes, so that it crosses the field often
     balls[0].vy = -384;
     const CFieldStamps stamps(balls);
@@ -283,32 +354,37 @@ INSTANTIATE_TEST_SUITE_P(Paths, FieldFastTest,
 // term as its two parts, read one column at a time: the layout that the
 // kernels read a vector at a time, against the plain field of that ball
 // alone. No two balls share a strength, so a row read from another ball's
-// parts shows.
+// parts shows: where there are more balls than cases, the cases repeat, each
+// time 1 stronger.
 TEST(FieldStamps, PartsAddUpToTheTerm)
 {
     const struct {
         const char *name;
         CBall ball;
-    } cases[kBallCount] = {
+    } cases[] = {
         {"strongest, in a corner", BallAt(0, 0)},
-        {"weakest, at the opposite corner", BallAt(kMaxCoord, kMaxCoord, kWeakestBall)},
-        {"on an odd column", BallAt(301 * kFixedOne, kMid, kStrongestBall - kStrengthStep)},
-        {"on an even column", BallAt(kMid, 17 * kFixedOne, kWeakestBall + kStrengthStep)},
-        {"stronger than the demo makes", BallAt(kMid, kMid, 1 << 22)},
-        {"the weakest allowed", BallAt(kMid + 128, 20 * kFixedOne, 1)},
+        {"weakest, at the opposite corner", BallAt(kMaxCoordX, kMaxCoordY, kWeakestBall)},
+        {"on an odd column", BallAt(kMidX + Px(1), kMidY, kStrongestBall - kStrengthStep)},
+        {"on an even column", BallAt(kMidX, Px(17), kWeakestBall + kStrengthStep)},
+        {"stronger than the demo makes", BallAt(kMidX, kMidY, 1 << 22)},
+        {"the weakest allowed", BallAt(kMidX + 128, Px(20), 1)},
     };
-    CBallArray balls;
-    for (size_t i = 0; i < kBallCount; ++i)
-        balls[i] = cases[i].ball;
+    constexpr size_t kCases = std::size(cases);
+    const CBallArray balls = MakeBalls([&](size_t i) {
+        CBall ball = cases[i % kCases].ball;
+        ball.strength += static_cast<int32_t>(i / kCases);
+        return ball;
+    });
     const CFieldStamps stamps(balls);
     for (size_t i = 0; i < kBallCount; ++i) {
-        SCOPED_TRACE("ball " + std::to_string(i) + ", " + cases[i].name);
+        SCOPED_TRACE("ball " + std::to_string(i) + ", " + cases[i % kCases].name + ", strength " +
+                     std::to_string(balls[i].strength));
         const CBall &ball = balls[i];
         const std::span<const CBall> one(&ball, 1);
         int wrong = 0;
-        for (int32_t py = 0; py < kFieldSize; ++py) {
+        for (int32_t py = 0; py < kFieldHeight; ++py) {
             const CFieldStamps::CRow row = stamps.Row(i, ball.CenterX(), py - ball.CenterY());
-            for (int32_t px = 0; px < kFieldSize; ++px) {
+            for (int32_t px = 0; px < kFieldWidth; ++px) {
                 const int32_t far = row.Far(px);
                 const int32_t near = row.Near(px);
                 const int32_t term = FieldValue(one, px, py);
@@ -322,12 +398,14 @@ TEST(FieldStamps, PartsAddUpToTheTerm)
     }
 }
 
-// The stamps' memory: at most 512 KiB for six balls of the demo's strongest,
-// which need the most, so that they stay in a second-level cache.
+// The stamps' memory: at most 512 KiB, a budget that keeps them in a
+// second-level cache, with every ball of the demo's strongest, which need the
+// most. A ball's stamps stop growing with the field past its reach,
+// sqrt(strength) pixels; it is the ball count that can pass the budget: eight
+// such balls fit, nine do not.
 TEST(FieldStamps, TakeAtMostHalfAMegabyteForTheDemosBalls)
 {
-    CBallArray balls;
-    balls.fill(BallAt(kMid, kMid, kStrongestBall));
+    const CBallArray balls = MakeBalls([](size_t) { return BallAt(kMidX, kMidY, kStrongestBall); });
     EXPECT_LE(CFieldStamps(balls).Bytes(), size_t{512} * 1024);
 }
 
@@ -336,9 +414,8 @@ TEST(FieldStamps, TakeAtMostHalfAMegabyteForTheDemosBalls)
 TEST(FieldStampsDeathTest, RefuseAStrengthThatIsNotAllowed)
 {
     for (const int32_t strength : {0, -5, kStrengthLimit + 1}) {
-        CBallArray balls;
-        balls.fill(BallAt(kMid, kMid));
-        balls[3].strength = strength;
+        CBallArray balls = MakeBalls([](size_t) { return BallAt(kMidX, kMidY); });
+        balls[kBallCount / 2].strength = strength;
         EXPECT_DEATH(CFieldStamps{balls}, "CFieldStamps: strength " + std::to_string(strength) +
                                               " is outside 1 \\.\\.\\. " +
                                               std::to_string(kStrengthLimit));
@@ -455,12 +532,11 @@ TEST(FieldPaths, TheDemoRunsTheFastestPathTheFeaturesAllow)
 // running instructions the CPU lacks, in every build.
 TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)
 {
-    std::srand(3);
-    CBallArray balls{};
+    CBallArray balls = DemoBalls(3);
     const CFieldStamps stamps(balls);
     const CPalette palette = BuildPalette();
-    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize);
-    balls[5].strength += 1;
+    std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight);
+    balls[kBallCount - 1].strength += 1;
     EXPECT_DEATH(RenderFieldFast(EFieldPath::kPortable, balls, stamps, palette, frame.data()),
                  "stamps were built for balls of other strengths");
 }
@@ -469,11 +545,10 @@ TEST(FieldPathsDeathTest, RefusesStampsOfOtherStrengths)
 // machine, at least those of the other architecture.
 TEST(FieldPathsDeathTest, RefusesAPathItCannotRun)
 {
-    std::srand(3);
-    const CBallArray balls{};
+    const CBallArray balls = DemoBalls(3);
     const CFieldStamps stamps(balls);
     const CPalette palette = BuildPalette();
-    std::vector<CColor> frame(size_t{kFieldSize} * kFieldSize);
+    std::vector<CColor> frame(size_t{kFieldWidth} * kFieldHeight);
     const auto has = [](std::span<const EFieldPath> paths, EFieldPath path) {
         return std::find(paths.begin(), paths.end(), path) != paths.end();
     };

@@ -49,16 +49,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     // The stamps hold one set per ball; the picture shows the first.
-    const CBall centre(kMaxCoord / 2, kMaxCoord / 2, 0, 0, kStrength);
-    std::array<CBall, kBallCount> balls;
-    balls.fill(centre);
-    const CFieldStamps stamps(balls);
+    const CBall centre(kMaxCoordX / 2, kMaxCoordY / 2, 0, 0, kStrength);
+    const std::vector<CBall> balls(kBallCount, centre);
+    const CFieldStamps stamps(CBalls(balls.data(), kBallCount));
     const CPalette palette = BuildPalette();
 
-    constexpr int32_t kWidth = kPanels * kFieldSize;
-    std::vector<CRgb> picture(static_cast<size_t>(kWidth) * kFieldSize);
+    constexpr int32_t kWidth = kPanels * kFieldWidth;
+    std::vector<CRgb> picture(static_cast<size_t>(kWidth) * kFieldHeight);
     const auto at = [&](int32_t panel, int32_t px, int32_t py) -> CRgb & {
-        return picture[static_cast<size_t>(py) * kWidth + static_cast<size_t>(panel) * kFieldSize +
+        return picture[static_cast<size_t>(py) * kWidth + static_cast<size_t>(panel) * kFieldWidth +
                        px];
     };
     const int32_t largestNear = kMaxFieldValue - CFieldStamps::kFarLevel;
@@ -69,9 +68,9 @@ int main(int argc, char *argv[])
     const int32_t cy = centre.CenterY();
     // The near window's reach from the centre, the same on both axes.
     const int32_t reach = stamps.Row(0, cx, 0).nearReach;
-    for (int32_t py = 0; py < kFieldSize; ++py) {
+    for (int32_t py = 0; py < kFieldHeight; ++py) {
         const CFieldStamps::CRow row = stamps.Row(0, cx, py - cy);
-        for (int32_t px = 0; px < kFieldSize; ++px) {
+        for (int32_t px = 0; px < kFieldWidth; ++px) {
             const int32_t far = row.Far(px);
             const int32_t near = row.Near(px);
             const bool storedQuarter = px >= cx && py >= cy;
@@ -79,9 +78,9 @@ int main(int argc, char *argv[])
             // Two pixels wide, to show at half size: a run's last column inside
             // the field and the one before it.
             const auto endsRun = [&](int32_t x) {
-                return x >= cx && x + 1 < kFieldSize && row.Far(x + 1) < row.Far(x);
+                return x >= cx && x + 1 < kFieldWidth && row.Far(x + 1) < row.Far(x);
             };
-            if (py >= cy && (endsRun(px) || (px + 1 < kFieldSize && endsRun(px + 1))))
+            if (py >= cy && (endsRun(px) || (px + 1 < kFieldWidth && endsRun(px + 1))))
                 at(0, px, py) = radius;
             at(1, px, py) = Gray(near, largestNear);
             const int32_t dx = px - cx;
@@ -107,7 +106,7 @@ int main(int argc, char *argv[])
         std::perror(argv[1]);
         return 1;
     }
-    std::fprintf(out, "P6\n%d %d\n255\n", kWidth, kFieldSize);
+    std::fprintf(out, "P6\n%d %d\n255\n", kWidth, kFieldHeight);
     const size_t written = std::fwrite(picture.data(), sizeof(CRgb), picture.size(), out);
     if (std::fclose(out) != 0 || written != picture.size()) {
         std::perror(argv[1]);

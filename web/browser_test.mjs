@@ -36,7 +36,7 @@
 // Chromium also on a phone (device emulation: 412 x 915 CSS pixels at 2.6
 // device pixels to one, touch, mobile), the isolated page running and with
 // WebGL off, where besides it checks the layout: the canvas wholly in view
-// and as wide as the page allows, with its 600 x 600 pixels, no sideways
+// and as wide as the page allows, with the field's pixels, no sideways
 // scrolling, the button and the figures below the canvas and no text under
 // 12 px; and a touch on the button pauses the page, another plays it on.
 // There the canvas is read back by the page itself (see kCanvasPixels).
@@ -51,7 +51,7 @@
 // DIR/chromium-phone-no-webgl.png.
 
 import { execFile, spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -68,7 +68,12 @@ if (!build || !pageDir || engines.length === 0) {
   console.error("usage: node web/browser_test.mjs BUILD_DIR PAGE_DIR ENGINE... (chromium, firefox, webkit)");
   process.exit(2);
 }
-const kFieldSize = 600;
+// The field's size, the canvas's pixels: the build's (CMakeLists.txt writes it).
+const [kFieldWidth, kFieldHeight] = readFileSync(join(build, "field-size.txt"), "utf8").trim().split("x").map(Number);
+if (!(kFieldWidth > 0 && kFieldHeight > 0)) {
+  console.error(`${build}/field-size.txt holds no WIDTHxHEIGHT`);
+  process.exit(2);
+}
 const kFramesBefore = 30; // frame lines before the canvas is read
 const kFramesAfter = 30;  // and after it
 const kSecondsToStart = 120;
@@ -152,9 +157,9 @@ const kFirefoxPrefs = {
   "extensions.update.enabled": false,
 };
 
-// The canvas's 600 x 600 pixels, read back by the page, base64-encoded RGBA:
+// The canvas's pixels, read back by the page, base64-encoded RGBA:
 // on the phone the browser shows them scaled by a factor that is no whole
-// number (2.6 device pixels to a CSS pixel, the canvas narrower than 600 CSS
+// number (2.6 device pixels to a CSS pixel, the canvas narrower than its CSS
 // pixels), so a screenshot cannot give them back. Read in an animation frame
 // asked for now, after the demo's own callback, asked for in the frame
 // before, has drawn: the WebGL canvas still holds the frame it drew, which
@@ -274,7 +279,7 @@ async function openWebKit(webgl, reducedMotion) {
       const viewport = async () => Buffer.from(await driver.takeScreenshot(), "base64");
       // The canvas cut from a screenshot of the viewport: WebKitGTK's
       // screenshot of the canvas element alone comes with its top rows black
-      // (114 of 600 here), where the viewport's shows them.
+      // (114 rows of the demo's here), where the viewport's shows them.
       const canvasImage = async () => {
         const rect = await evaluate(kCanvasRect);
         return crop(decodePng(await viewport()), rect);
@@ -458,8 +463,8 @@ async function checkRunning(page, address, isolated, report) {
   const before = (await page.evaluate(kShown)).printed;
   const canvas = await page.canvasImage();
   const after = (await page.evaluate(kShown)).printed;
-  if (canvas.width !== kFieldSize || canvas.height !== kFieldSize)
-    fail(`the ${what} page's canvas reads back as ${canvas.width} x ${canvas.height}, not ${kFieldSize} x ${kFieldSize}`);
+  if (canvas.width !== kFieldWidth || canvas.height !== kFieldHeight)
+    fail(`the ${what} page's canvas reads back as ${canvas.width} x ${canvas.height}, not ${kFieldWidth} x ${kFieldHeight}`);
   const { seed, frame } = await findFrame(canvas, opened, started, Math.max(0, before - 3), after + 1,
                                          `the ${what} page's canvas`);
   const match = `frame ${frame} of seed ${seed}`;
@@ -678,7 +683,7 @@ async function checkWithoutWebGL(page, address, report) {
 }
 
 // On the phone: the page fits the screen's width, the canvas as wide as the
-// page allows and wholly in view, still 600 x 600 pixels, the figures below it
+// page allows and wholly in view, still the field's pixels, the figures below it
 // and every text legible.
 const kPhoneLayout = `(() => {
   const box = (element) => { const r = element.getBoundingClientRect();
@@ -718,12 +723,13 @@ async function checkPhoneLayout(page, report) {
     fail(`the phone's viewport is ${seen.width} CSS px wide at ${seen.scale} device px each, not ${kPhone.width} at ${kPhone.deviceScaleFactor}`);
   if (seen.scrollWidth > seen.width)
     fail(`the page is ${seen.scrollWidth} CSS px wide in a viewport of ${seen.width}: it scrolls sideways`);
-  if (seen.pixels[0] !== kFieldSize || seen.pixels[1] !== kFieldSize)
-    fail(`the canvas has ${seen.pixels.join(" x ")} pixels, not ${kFieldSize} x ${kFieldSize}`);
+  if (seen.pixels[0] !== kFieldWidth || seen.pixels[1] !== kFieldHeight)
+    fail(`the canvas has ${seen.pixels.join(" x ")} pixels, not ${kFieldWidth} x ${kFieldHeight}`);
   if (canvas.left < 0 || canvas.top < 0 || canvas.right > seen.width || canvas.bottom > seen.height)
     fail(`the canvas at ${json(canvas)} is not wholly in the ${seen.width} x ${seen.height} viewport`);
-  if (canvas.width !== canvas.height || canvas.width < 0.9 * seen.width)
-    fail(`the canvas is shown ${canvas.width} x ${canvas.height} CSS px, not square and at least 90 % of the ${seen.width} px width`);
+  if (Math.abs(canvas.width * kFieldHeight - canvas.height * kFieldWidth) > 0.01 * canvas.width * kFieldHeight ||
+      canvas.width < 0.9 * seen.width)
+    fail(`the canvas is shown ${canvas.width} x ${canvas.height} CSS px, not in its ${kFieldWidth} : ${kFieldHeight} proportions and at least 90 % of the ${seen.width} px width`);
   if (figures.top < canvas.bottom || figures.right > seen.width)
     fail(`the figures at ${json(figures)} are not below the canvas (bottom ${canvas.bottom}) within the width`);
   if (seen.button && (seen.button.top < canvas.bottom || seen.button.right > seen.width ||
@@ -732,7 +738,7 @@ async function checkPhoneLayout(page, report) {
          `at least ${kLeastTarget} x ${kLeastTarget} CSS px`);
   if (!(seen.smallest >= kLegiblePixels))
     fail(`the text "${seen.smallestText}" is ${seen.smallest} CSS px, under the ${kLegiblePixels} px that a phone shows legibly`);
-  report(`the canvas shown at ${canvas.width} x ${canvas.height} CSS px (${kFieldSize} x ${kFieldSize} pixels), ` +
+  report(`the canvas shown at ${canvas.width} x ${canvas.height} CSS px (${kFieldWidth} x ${kFieldHeight} pixels), ` +
          `at the top of a ${seen.width} x ${seen.height} viewport, ` +
          `${seen.button ? `the button (${seen.button.width} x ${seen.button.height} CSS px) and ` : ""}` +
          `the figures below it, no sideways scrolling, ` +

@@ -1,6 +1,6 @@
 // expected_frame SEED FIRST LAST CANVAS: which of the demo's frames FIRST ...
 // LAST, for the balls that srand(SEED) makes, CANVAS shows, exactly. CANVAS
-// holds 600 x 600 pixels, row by row, as red, green, blue, alpha bytes. Built
+// holds the field's pixels, row by row, as red, green, blue, alpha bytes. Built
 // with the page's own toolchain, so its rand() is the page's. Prints the
 // frame's number and exits 0, or says how close the nearest came and exits 1.
 
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     const auto seed = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
     const long first = std::strtol(argv[2], nullptr, 10);
     const long last = std::strtol(argv[3], nullptr, 10);
-    const size_t pixels = size_t{kFieldSize} * kFieldSize;
+    const size_t pixels = size_t{kFieldWidth} * kFieldHeight;
     std::vector<uint8_t> canvas(4 * pixels);
     std::FILE *file = std::fopen(argv[4], "rb");
     if (file == nullptr || std::fread(canvas.data(), 1, canvas.size(), file) != canvas.size()) {
@@ -32,9 +32,9 @@ int main(int argc, char *argv[])
     }
     std::fclose(file);
 
-    // As the demo starts: seed, then the six balls, constructed in order.
+    // As the demo starts: seed, then the balls, constructed in order.
     std::srand(seed);
-    std::array<CBall, kBallCount> balls{};
+    std::array<CBall, kBallCount> balls; // each CBall() draws from rand() in order
     const CPalette palette = BuildPalette();
     std::vector<CColor> frame(pixels);
     long closest = -1;

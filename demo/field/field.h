@@ -14,16 +14,31 @@
 #include <span>
 #include <vector>
 
-// The AVX-512 kernel looks colours up two rows at a time.
-static_assert(kFieldSize % 2 == 0);
-// FieldValue adds up to six terms of at most their strength before it clamps.
-static_assert(int64_t{kBallCount} * kStrengthLimit <= INT32_MAX);
+// ---- The bounds the passes rest on ----------------------------------------
+//
+// Each kernel checks its own beside its code (kernels.h, row_values.h,
+// kernel_*.cpp; kernel_avx512.cpp with its proof). These are the ones every
+// pass shares.
+
+// The squared distance in pixels from a ball's centre to any pixel of the
+// field, dx^2 + dy^2, at most this.
+constexpr int64_t kLargestSquaredDistance =
+    int64_t{kFieldWidth - 1} * (kFieldWidth - 1) + int64_t{kFieldHeight - 1} * (kFieldHeight - 1);
+static_assert(
+    kLargestSquaredDistance <= INT32_MAX,
+    "GLOWPOND_FIELD_WIDTH and _HEIGHT: a squared distance across the field is an int32_t");
+// A pixel's index in a frame, px + py * kFieldWidth, as the passes compute it.
+static_assert(int64_t{kFieldWidth} * kFieldHeight <= INT32_MAX,
+              "GLOWPOND_FIELD_WIDTH times _HEIGHT: a pixel's index is an int32_t");
+// FieldValue adds up kBallCount terms of at most their strength before it clamps.
+static_assert(int64_t{kBallCount} * kStrengthLimit <= INT32_MAX,
+              "GLOWPOND_BALL_COUNT times kStrengthLimit: FieldValue's sum is an int32_t");
 constexpr int32_t kMaxFieldValue = 255; // selects the last palette entry
 static_assert(kMaxFieldValue == kPaletteSize - 1);
 // The vector kernels clamp by adding bytes with saturation.
 static_assert(kMaxFieldValue == UINT8_MAX);
 
-// The balls of a frame: the fast pass and its stamps take exactly six.
+// The balls of a frame: the fast pass and its stamps take exactly kBallCount.
 using CBalls = std::span<const CBall, kBallCount>;
 
 // ---- The reference pass ---------------------------------------------------
@@ -33,7 +48,7 @@ using CBalls = std::span<const CBall, kBallCount>;
 int32_t FieldValue(std::span<const CBall> balls, int32_t px, int32_t py);
 
 // The plain evaluation of a whole frame: FieldValue at every pixel, through the
-// palette, into a kFieldSize x kFieldSize row-major buffer. It defines the
+// palette, into a kFieldWidth x kFieldHeight row-major buffer. It defines the
 // frame that every path of the fast pass gives.
 void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette, CColor *out);
 
@@ -41,7 +56,7 @@ void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette,
 
 // What the fast pass adds up instead of dividing: each ball's clamped term,
 // min(255, strength / d2) and 255 on its centre pixel, at every offset from
-// its centre that a 600 x 600 field can hold, built once from the balls'
+// its centre that the field can hold, built once from the balls'
 // strengths. The term depends on nothing else, so as long as the strengths
 // stay those of the build, a frame needs no division: its field value is the
 // saturating sum of the balls' terms at that pixel. That sum equals the plain
@@ -54,9 +69,10 @@ void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette,
 // The far part, the term clamped to kFarLevel, is a step function of |dx| along
 // a row: it is at least k exactly where dx^2 <= strength / k - dy^2. So the
 // row keeps, for each level k = 1 ... 15, the radius of the run of columns
-// where the part reaches k, and a row's far sums come from the runs of all six
-// balls: +1 where a run starts, -1 past its end, added up along the row. Six far
-// parts add up to at most 90, so their sums need no clamp.
+// where the part reaches k, and a row's far sums come from the runs of all the
+// balls: +1 where a run starts, -1 past its end, added up along the row. The
+// far parts add up to at most kBallCount * kFarLevel (90 for six balls), so
+// their sums need no clamp, in a byte (checked below).
 //
 // The near part, the rest, is a byte, and only exists within
 // isqrt(strength / 16) of the centre on each axis, where terms exceed
@@ -66,9 +82,16 @@ void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette,
 // reach them through CRow.
 class CFieldStamps {
 public:
-    static constexpr int32_t kReach = kFieldSize - 1; // largest |dx| or |dy|
-    static constexpr int32_t kFarLevel = 15;          // largest far part
-    static_assert(kBallCount * kFarLevel <= UINT8_MAX, "six far parts add up in a byte, unclamped");
+    // The largest |dx| or |dy|: the near window is square, so one reach
+    // serves both axes.
+    static constexpr int32_t kReach = (kFieldWidth > kFieldHeight ? kFieldWidth : kFieldHeight) - 1;
+    static_assert(kReach <= INT16_MAX,
+                  "GLOWPOND_FIELD_WIDTH and _HEIGHT: a far radius, at most kReach, is an int16_t");
+    static constexpr int32_t kFarLevel = 15; // largest far part
+    // The far steps and far sums are bytes that wrap (kernels.h, AddFarSteps):
+    // exact while every far sum, at most kBallCount * kFarLevel, is one.
+    static_assert(int64_t{kBallCount} * kFarLevel <= UINT8_MAX,
+                  "GLOWPOND_BALL_COUNT times kFarLevel: the far parts add up in a byte, unclamped");
     static_assert(kMaxFieldValue - kFarLevel <= UINT8_MAX, "a near part is a byte");
     // Zero bytes before and after each near row, so that a vector read that
     // starts or ends up to kNearPad - 1 bytes outside the row reads zeros.
@@ -79,7 +102,7 @@ public:
     static constexpr int32_t kRadiiRow = kFarLevel + 1;
 
     // One ball's parts along one field row, dy pixels below (or above) its
-    // centre, for columns px = 0 ... 599.
+    // centre, for columns px = 0 ... kFieldWidth - 1.
     struct CRow {
         // The far part is at least k, for k = 1 ... kFarLevel, exactly on the
         // columns |px - centerX| <= radii[k - 1]; a level that reaches no
@@ -119,7 +142,8 @@ public:
     size_t Bytes() const { return radii.size() * sizeof(int16_t) + near.size(); }
 
     // Ball `ball`'s parts along the row dy pixels from its centre, which is on
-    // column centerX; both in 0 ... 599 (in magnitude for dy). Inline: kernels
+    // column centerX: centerX in 0 ... kFieldWidth - 1, |dy| in 0 ...
+    // kFieldHeight - 1. Inline: kernels
     // call it for every ball and row, and a copy returned through memory would
     // stall the loads that read it back.
     CRow Row(size_t ball, int32_t centerX, int32_t dy) const
@@ -161,9 +185,15 @@ private:
 // evaluates each ball's term at each pixel, in floating point arranged to give
 // the integer quotient exactly (kernel_avx512.cpp holds the proof), in a fast
 // form for frames whose balls are all at most this strong and in a slower,
-// exact one for any strength allowed.
+// exact one for any strength allowed. The proof there allows the fast form up
+// to about 1.398 million (checked there, from the arithmetic's error bounds).
+// This bound is chosen a quarter below that, a margin that the proof does not
+// need: a power of two, round which the tests sample strengths, and more than
+// twice the demo's strongest ball, which is all the demo needs.
 constexpr int32_t kDirectFastLimit = 1 << 20;
-static_assert(kStrongestBall <= kDirectFastLimit, "the demo's balls take the fast form");
+static_assert(kStrongestBall <= kDirectFastLimit,
+              "kStrongestBall is at most kDirectFastLimit: the demo's balls take the AVX-512 "
+              "kernel's fast form");
 
 // The paths of the fast pass: the ways it can run, each through a kernel of
 // its own. Every one gives the frame RenderFieldReference gives, pixel for
@@ -205,7 +235,7 @@ std::span<const EFieldPath> AvailableFieldPaths();
 EFieldPath BestFieldPath(CCpuFeatures features);
 EFieldPath BestFieldPath();
 
-// The field of the balls through the palette into a kFieldSize x kFieldSize
+// The field of the balls through the palette into a kFieldWidth x kFieldHeight
 // row-major buffer, from stamps built for balls of these strengths (the balls
 // may have moved since). Stamps built for other strengths, or a path this CPU
 // cannot run (or this build does not carry), end the process with a message

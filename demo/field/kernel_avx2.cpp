@@ -18,6 +18,9 @@ namespace {
 // entries: a window's entries are one in-lane byte shuffle away.
 constexpr int32_t kChunk = 32;
 constexpr int32_t kWindow = 16;
+// NextChunk covers a row with chunks that lie inside it.
+static_assert(kChunk <= kFieldWidth,
+              "GLOWPOND_FIELD_WIDTH: at least kChunk (32) pixels, the AVX2 kernel's look-up");
 // The second window of a chunk starts 16 entries past its smallest value, and
 // may reach 31 entries past the last one.
 static_assert(CPalettePlanes::kPad >= 2 * kWindow);
@@ -132,11 +135,11 @@ GLOWPOND_TARGET_AVX2 void RenderAvx2(CBalls balls, const CFieldStamps &stamps,
 
     CRowScratch<kChunk> row;
     const uint8_t *const values = row.values;
-    for (int32_t py = 0; py < kFieldSize; ++py) {
+    for (int32_t py = 0; py < kFieldHeight; ++py) {
         RowValues(StampRows(balls, stamps, py), row);
-        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
-        CColor *line = out + py * kFieldSize;
-        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): fits an int32_t
+        CColor *line = out + py * kFieldWidth;
+        for (int32_t x = 0; x < kFieldWidth; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);
     }
 }

@@ -13,17 +13,27 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
-// ---- The terms -------------------------------------------------------------
+// ---- The terms ----------------------------------------------------------
 //
-// A pixel's terms are added up in a float that starts at 2^23: between 2^23
-// and 2^24 the floats are exactly the integers, so adding a term q' >= 0 and
-// rounding toward zero adds floor(q'), as long as the sum stays below 2^24.
-// The term floor(s / d2) therefore only needs some q' in
+// A pixel's terms are added up in a float that starts at kSumBase = 2^23:
+// between 2^23 and 2^24 the floats are exactly the integers, so adding a term
+// q' >= 0 and rounding toward zero adds floor(q'), as long as the sum stays
+// below 2^24. The term floor(s / d2) therefore only needs some q' in
 // [s / d2, floor(s / d2) + 1): one fused multiply-add, rounded toward zero,
 // both floors the term and adds it.
+//
+// The sum need not stay below 2^24, whatever the ball count: a sum that
+// reaches 2^24 is past kSumBase + kMaxFieldValue, and it never comes back,
+// since adding q' >= 0 to a float and rounding toward zero gives at least that
+// float. The clamp below makes it 255; and the true sum is then at least 255
+// too, because every term before was exact and the last q' lies below its
+// floor + 1. So only kSumBase + kMaxFieldValue < 2^24 matters (checked
+// below, kSumClampsExactly), not kSumBase plus kBallCount times the largest
+// term, which for eight balls of kDirectFastLimit passes 2^24.
 //
 // The fast form, for strengths up to kDirectFastLimit. Per frame, each ball's
 // RN(dx^2 / s) for every column; per row, its RN(dy^2 / s). Then per pixel:
@@ -39,15 +49,20 @@ namespace {
 //   for every s <= 2^20 (13 * 2^20 < 2^24). Where s / d2 is an integer m, q'
 //   is below m + m / s <= m + 1; where it is not, s / d2 <= m + 1 - 1 / d2 and
 //   q' <= s / d2 + 1 / d2 < m + 1. Either way floor(q') = floor(s / d2).
-// Six terms of at most 2^20 (1 + 13 * 2^-24) keep the sum below 2^24.
+// kFastLeast and kFastMost below are those two bounds of q' / (s / d2),
+// computed from the same error bounds, and the checks after them are these
+// inequalities: the first for kFastNewton, the second for kDirectFastLimit,
+// which they allow up to 1 / (kFastMost - 1), about 1.398 million; field.h
+// says why kDirectFastLimit is chosen below that.
 //
 // The exact form, for any strength allowed: q' = min(RN(s / d2), 256), from
-// the exact d2 and s (both at most 2^24). A correctly rounded quotient x =
-// s / d2 comes out as the integer m above it only if m - x is at most half an
-// ulp of x, which is at most x 2^-24 = s / (d2 2^24) <= 1 / d2, all equal only
-// where x is a power of two of at least 16 (d2 < 2^20), an integer. A quotient
-// that is not an integer lies at least 1 / d2 below m. A term of 256 or more
-// makes the sum at least 256, which the clamp below makes 255.
+// the exact d2 and s (both at most 2^24: checked below). A correctly rounded
+// quotient x = s / d2 comes out as the integer m above it only if m - x is at
+// most half an ulp of x, which is at most x 2^-24 = s / (d2 2^24) <= 1 / d2,
+// all equal only where x is a power of two of at least 16 (d2 < 2^20), an
+// integer. A quotient that is not an integer lies at least 1 / d2 below m. A
+// term of 256 or more makes the sum at least 256, which the clamp below makes
+// 255.
 //
 // A ball's centre pixel (d2 = 0) comes out as NaN in the fast form and as 256
 // in the exact one; the clamp below makes both 255.
@@ -55,14 +70,59 @@ constexpr float kSumBase = 0x1p23f;
 constexpr float kFastNewton = 2.0f + 0x1p-21f; // 2 + delta
 constexpr float kExactTermCap = 256.0f;
 
+// ---- The proof's inequalities, compiled --------------------------------------
+
+// The sum: the floats from kSumBase to 2^24 are the integers, and the clamp's
+// threshold lies among them.
+static_assert(
+    std::numeric_limits<float>::radix == 2 && std::numeric_limits<float>::digits == 24,
+    "kSumBase: a float has a 24-bit significand, so floats in [2^23, 2^24) are the integers");
+constexpr bool kSumClampsExactly = kSumBase == 0x1p23f && kSumBase + kMaxFieldValue < 0x1p24f;
+static_assert(kSumClampsExactly, "kSumBase + kMaxFieldValue is below 2^24, and kSumBase is 2^23");
+
+// The fast form's error bounds, relative: delta, |e| (rcp14's), |ef| and |eu|
+// (two roundings to nearest of a sum of two roundings, each 2^-24, and the
+// double quotient's 2^-53 before them: a little over 2^-23).
+constexpr double kDelta = static_cast<double>(kFastNewton) - 2.0;
+constexpr double kReciprocalError = 0x1p-14;
+constexpr double kNewtonError = 0x1p-23;
+constexpr double kDistanceError = 0x1p-23 + 0x1p-45;
+// q' / (s / d2) at its least and at its most. In doubles, these are within
+// 2^-50 of the exact values, far inside the margins the checks leave.
+constexpr double kFastLeast =
+    (1.0 - kReciprocalError * kReciprocalError + kDelta * (1.0 - kReciprocalError)) *
+    (1.0 - kNewtonError) / (1.0 + kDistanceError);
+constexpr double kFastMost =
+    (1.0 + kDelta * (1.0 + kReciprocalError)) * (1.0 + kNewtonError) / (1.0 - kDistanceError);
+static_assert(kDelta == 0x1p-21, "kFastNewton is 2 + 2^-21");
+static_assert(kFastLeast > 1.0, "kFastNewton: the fast form's q' is at least s / d2");
+static_assert((kFastMost - 1.0) * kDirectFastLimit < 1.0,
+              "kDirectFastLimit: the fast form's relative error, kFastMost - 1, stays below "
+              "1 / kDirectFastLimit (1 / (kFastMost - 1) is about 1.398 million)");
+
+// The exact form: d2 and s are integers a float holds exactly, and a term of
+// kExactTermCap clamps.
+static_assert(kLargestSquaredDistance <= (int64_t{1} << 24),
+              "GLOWPOND_FIELD_WIDTH and _HEIGHT: the exact form's d2, at most "
+              "kLargestSquaredDistance, is at most 2^24, exact in a float");
+static_assert(kStrengthLimit <= (1 << 24),
+              "kStrengthLimit is at most 2^24: the exact form's s is exact in a float, and the "
+              "half ulp of s / d2 is at most 1 / d2");
+static_assert(kExactTermCap > kMaxFieldValue, "kExactTermCap is above kMaxFieldValue");
+
 constexpr int32_t kLanes = 16; // pixels a vector holds
 // Every float lane: the zero-masking forms below are the plain instructions,
 // whose own intrinsics trip GCC 12's uninitialised-variable warning.
 constexpr __mmask16 kAllLanes = 0xFFFF;
 constexpr int32_t kChunk = 64; // pixels a palette look-up takes
+// The look-ups take a pair of rows at a time, and the last row alone where
+// the field's height is odd.
+static_assert(kChunk <= (kFieldHeight % 2 == 0 ? 2 * kFieldWidth : kFieldWidth),
+              "GLOWPOND_FIELD_WIDTH: kChunk (64) pixels fit in two rows, and in one where "
+              "GLOWPOND_FIELD_HEIGHT is odd, for the AVX-512 kernel's palette look-up");
 // Columns a row's values are computed for: whole vectors, the last one past
-// column 599.
-constexpr int32_t kColumns = (kFieldSize + kLanes - 1) / kLanes * kLanes;
+// column kFieldWidth - 1.
+constexpr int32_t kColumns = (kFieldWidth + kLanes - 1) / kLanes * kLanes;
 
 // Each ball's column part of d2, per frame: RN(dx^2 / s) in the fast form,
 // dx^2 in the exact one; and what a row adds to it.
@@ -110,7 +170,7 @@ FieldValues(const CFrameTables &tables, const __m512 (&rowPart)[kBallCount],
 {
     constexpr int kTowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
     __m512 sum = _mm512_set1_ps(kSumBase);
-#pragma GCC unroll 6
+#pragma GCC unroll kBallCount
     for (size_t i = 0; i < kBallCount; ++i) {
         const __m512 part = _mm512_add_ps(rowPart[i], _mm512_loadu_ps(tables.columns[i] + x));
         if constexpr (kExact) {
@@ -220,17 +280,27 @@ GLOWPOND_TARGET_AVX512VBMI void RenderAvx512(CBalls balls, const CPalette &palet
     for (size_t i = 0; i < kBallCount; ++i)
         strength[i] = _mm512_set1_ps(tables.strength[i]);
 
-    // Two rows at a time: their 1200 pixels are contiguous in the buffer and
-    // take 19 look-ups where row by row they would take 20. The second row's
-    // values follow the first's, and write over the scratch past its end.
-    constexpr int32_t kPair = 2 * kFieldSize;
-    alignas(64) uint8_t values[kFieldSize + kColumns];
-    for (int32_t top = 0; top < kFieldSize; top += 2) {
+    // Two rows at a time: their pixels are contiguous in the buffer, and
+    // take fewer look-ups than row by row (19 against 20 for 600 columns). The
+    // second row's values follow the first's, and write over the scratch past
+    // its end.
+    constexpr int32_t kPair = 2 * kFieldWidth;
+    alignas(64) uint8_t values[kFieldWidth + kColumns];
+    for (int32_t top = 0; top + 1 < kFieldHeight; top += 2) {
         RowValues<kExact>(tables, strength, top, values);
-        RowValues<kExact>(tables, strength, top + 1, values + kFieldSize);
-        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
-        CColor *pixels = out + top * kFieldSize;
+        RowValues<kExact>(tables, strength, top + 1, values + kFieldWidth);
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): fits an int32_t
+        CColor *pixels = out + top * kFieldWidth;
         for (int32_t x = 0; x < kPair; x = NextChunk(x, kChunk, kPair))
+            LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);
+    }
+    if constexpr (kFieldHeight % 2 != 0) {
+        // The last row alone.
+        constexpr int32_t kLast = kFieldHeight - 1;
+        RowValues<kExact>(tables, strength, kLast, values);
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): fits an int32_t
+        CColor *pixels = out + kLast * kFieldWidth;
+        for (int32_t x = 0; x < kFieldWidth; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(table, alpha, order, _mm512_loadu_si512(values + x), pixels + x);
     }
 }

@@ -13,11 +13,11 @@ void RenderFieldSse2(CBalls balls, const CFieldStamps &stamps, const CPalette &p
 {
     CRowScratch<16> row;
     const uint8_t *const values = row.values;
-    for (int32_t py = 0; py < kFieldSize; ++py) {
+    for (int32_t py = 0; py < kFieldHeight; ++py) {
         RowValues(StampRows(balls, stamps, py), row);
-        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
-        CColor *line = out + py * kFieldSize;
-        for (int32_t px = 0; px < kFieldSize; ++px)
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): fits an int32_t
+        CColor *line = out + py * kFieldWidth;
+        for (int32_t px = 0; px < kFieldWidth; ++px)
             line[px] = palette[values[px]];
     }
 }

@@ -17,6 +17,10 @@ namespace {
 // windows of 16 palette entries: a window's entries are one swizzle away.
 constexpr int32_t kChunk = 16;
 constexpr int32_t kWindow = 16;
+// NextChunk covers a row with chunks that lie inside it.
+static_assert(
+    kChunk <= kFieldWidth,
+    "GLOWPOND_FIELD_WIDTH: at least kChunk (16) pixels, the WebAssembly kernel's look-up");
 // A window may start at the last entry and read 15 past it.
 static_assert(CPalettePlanes::kPad >= kWindow - 1);
 
@@ -96,11 +100,11 @@ void RenderWasmSimd128(CBalls balls, const CFieldStamps &stamps, const CPalette 
     const v128_t alpha = wasm_u8x16_splat(palette[0].a);
     CRowScratch<kChunk> row;
     const uint8_t *const values = row.values;
-    for (int32_t py = 0; py < kFieldSize; ++py) {
+    for (int32_t py = 0; py < kFieldHeight; ++py) {
         RowValues(StampRows(balls, stamps, py), row);
-        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): below 600 * 600
-        CColor *line = out + py * kFieldSize;
-        for (int32_t x = 0; x < kFieldSize; x = NextChunk(x, kChunk))
+        // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): fits an int32_t
+        CColor *line = out + py * kFieldWidth;
+        for (int32_t x = 0; x < kFieldWidth; x = NextChunk(x, kChunk))
             LookUpChunk<kOneAlpha>(values + x, planes, alpha, line + x);
     }
 }

@@ -30,12 +30,12 @@ inline CStampRows StampRows(CBalls balls, const CFieldStamps &stamps, int32_t py
     return rows;
 }
 
-// The steps of the row's far sums into steps[0 ... 599]: for each ball and
+// The steps of the row's far sums into steps[0 ... kFieldWidth - 1]: for each ball and
 // level, +1 at the first column of its run and -1 just past its last, where
 // those lie inside the row; a run that starts on or left of column 0 steps up
 // on column 0. Adding the steps up along the row gives each column's far sum.
 // In bytes the steps wrap, and the sums they add up to are still exact: each
-// lies in 0 ... 90.
+// lies in 0 ... kBallCount * kFarLevel, which field.h checks a byte holds.
 template <typename T> inline void AddFarSteps(const CStampRows &rows, T *steps)
 {
     int32_t fromTheLeft = 0; // runs that start on or left of column 0
@@ -47,7 +47,7 @@ template <typename T> inline void AddFarSteps(const CStampRows &rows, T *steps)
                 ++steps[first];
             else
                 ++fromTheLeft;
-            if (end < kFieldSize)
+            if (end < kFieldWidth)
                 --steps[end];
         }
     steps[0] = static_cast<T>(steps[0] + fromTheLeft);
@@ -56,8 +56,9 @@ template <typename T> inline void AddFarSteps(const CStampRows &rows, T *steps)
 // Starts of the chunks of `width` pixels that cover a run of `length` (a row,
 // by default): steps of `width`, the last one pulled back to end on the run's
 // end (overlapping its neighbour, which only writes the same pixels twice) so
-// that nothing reads or writes past the run.
-constexpr int32_t NextChunk(int32_t x, int32_t width, int32_t length = kFieldSize)
+// that nothing reads or writes past the run. Each kernel checks that its
+// chunks are no wider than its rows.
+constexpr int32_t NextChunk(int32_t x, int32_t width, int32_t length = kFieldWidth)
 {
     return x + width > length - width && x + width < length ? length - width : x + width;
 }

@@ -17,7 +17,7 @@ int32_t FieldValue(std::span<const CBall> balls, int32_t px, int32_t py)
 
 void RenderFieldReference(std::span<const CBall> balls, const CPalette &palette, CColor *out)
 {
-    for (int32_t py = 0; py < kFieldSize; ++py)
-        for (int32_t px = 0; px < kFieldSize; ++px)
-            out[px + py * kFieldSize] = palette[FieldValue(balls, px, py)];
+    for (int32_t py = 0; py < kFieldHeight; ++py)
+        for (int32_t px = 0; px < kFieldWidth; ++px)
+            out[px + py * kFieldWidth] = palette[FieldValue(balls, px, py)];
 }

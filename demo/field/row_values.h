@@ -18,9 +18,9 @@
 #include <utility>
 
 // Bytes a row of field values takes when written kBytes-wide vectors at a
-// time: the last vector ends past column 599.
+// time: the last vector ends past column kFieldWidth - 1.
 template <int32_t kBytes>
-constexpr size_t kRowValueBytes = size_t{(kFieldSize + kBytes - 1) / kBytes} * kBytes;
+constexpr size_t kRowValueBytes = size_t{(kFieldWidth + kBytes - 1) / kBytes} * kBytes;
 
 // What RowValues writes a row into: the values, and the far steps, which are
 // all zeros between rows (they start so, and RowValues leaves them so).
@@ -139,7 +139,7 @@ template <typename CBytes, size_t... kLane>
 } // namespace row_lanes
 
 // The field values of the row the stamp rows describe, into
-// scratch.values[0 ... 599] (and past it to the end): the far sums, as the
+// scratch.values[0 ... kFieldWidth - 1] (and past it to the end): the far sums, as the
 // running sum of their steps, then each near part added with saturation over
 // its span, right of the centre read forwards and left of it backwards. The
 // running sum clears each vector of steps as it reads it, a row before the
@@ -187,7 +187,7 @@ template <int32_t kBytes>
         // earlier store wrote. A chunk reads near[d] for d up to kBytes - 1
         // outside 0 ... nearReach, where the bytes are 0.
         // On and right of the centre, column px holds near[px - centre].
-        const int32_t last = std::min(centre + row.nearReach, kFieldSize - 1);
+        const int32_t last = std::min(centre + row.nearReach, kFieldWidth - 1);
         for (int32_t x = centre / kBytes * kBytes; x <= last; x += kBytes) {
             CBytes near;
             std::memcpy(&near, row.near + (x - centre), kBytes);

@@ -92,7 +92,8 @@ in_root() {
 # newcomer_in_root DIR: in the root DIR (fresh_root), what the README's quick
 # start has a newcomer run on a machine without a display:
 # GLOWPOND_HEADLESS=1 scripts/demo.sh, which must end with status 0 and leave a
-# frame summary and a 600x600 screenshot, then scripts/test.sh, every test.
+# frame summary and a screenshot the size of the field (the build's
+# field-size.txt), then scripts/test.sh, every test.
 newcomer_in_root() {
     local dir=$1 output started=$SECONDS
     output=$(in_root "$dir" env GLOWPOND_HEADLESS=1 scripts/demo.sh 2>&1) ||
@@ -100,8 +101,10 @@ newcomer_in_root() {
     printf '%s\n' "$output"
     grep -qE '^frames [1-9][0-9]*, median [0-9.]+ ms' <<<"$output" ||
         fail "scripts/demo.sh in $dir printed no frame summary"
-    [ "$(identify -format %wx%h "$dir/root/glowpond/build/release/screenshot.png" 2>/dev/null)" = 600x600 ] ||
-        fail "scripts/demo.sh in $dir left no 600x600 screenshot"
+    local release=$dir/root/glowpond/build/release size
+    size=$(cat "$release/field-size.txt") || fail "scripts/demo.sh in $dir left no $release/field-size.txt"
+    [ "$(identify -format %wx%h "$release/screenshot.png" 2>/dev/null)" = "$size" ] ||
+        fail "scripts/demo.sh in $dir left no $size screenshot"
     in_root "$dir" scripts/test.sh || fail "scripts/test.sh in $dir (above)"
     echo "$(basename "$0"): scripts/demo.sh and scripts/test.sh passed in $dir in $((SECONDS - started)) s"
 }

@@ -3,10 +3,21 @@
 # display, wait for its frames, close it as a window manager does and judge
 # how it ended. Source it after scripts/lib.sh.
 
+# field_size BUILD_DIR: the field's size, the window's, in BUILD_DIR's build,
+# as WIDTHxHEIGHT: the build writes it (CMakeLists.txt), from the one place
+# that sets it.
+field_size() {
+    local size
+    size=$(cat "$1/field-size.txt" 2>/dev/null) || fail "$1 has no field-size.txt: configure it first"
+    [[ $size =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || fail "$1/field-size.txt holds '$size', not WIDTHxHEIGHT"
+    echo "$size"
+}
+
 # prepare GROUP PRESET SCREEN [ARGS...]: the opening of every script that runs
 # the demo. Installs GROUP's packages and builds glowpond and the close_request
 # tool in PRESET's build (build/PRESET). Then, unless SCREEN is "none", runs the
-# calling script again with ARGS on a fresh virtual display of SCREEN, telling
+# calling script again with ARGS on a fresh virtual display of SCREEN (WxHxD,
+# or "field": the size of the build's field, the window, 24 bits deep), telling
 # it where it is (GLOWPOND_ON_DISPLAY), and exits with its status. In that
 # second run it does nothing.
 prepare() {
@@ -17,6 +28,7 @@ prepare() {
     configure_preset "$preset"
     build_targets "build/$preset" glowpond close_request >/dev/null
     [ "$screen" != none ] || return 0
+    [ "$screen" != field ] || screen=$(field_size "build/$preset")x24
     local status=0
     on_virtual_display "$screen" env GLOWPOND_ON_DISPLAY=1 "scripts/$(basename "$0")" "$@" ||
         status=$?
@@ -100,7 +112,7 @@ frame_stats() {
 # glowpond ends with status 0. Its frame times go to a temporary file that the
 # script removes when it exits.
 capture() {
-    local capture_seconds=$2 capture_screenshot=$3 count median least most
+    local capture_build=$1 capture_seconds=$2 capture_screenshot=$3 count median least most
     capture_frames=$(mktemp)
     trap 'rm -f "$capture_frames"' EXIT
     # Two frame lines out: the first frame has been presented.
@@ -115,5 +127,5 @@ capture() {
 screenshot_after_seconds() {
     keep_running "$capture_seconds"
     mkdir -p "$(dirname "$capture_screenshot")"
-    import -window root -crop 600x600+0+0 +repage "$capture_screenshot"
+    import -window root -crop "$(field_size "$capture_build")+0+0" +repage "$capture_screenshot"
 }
