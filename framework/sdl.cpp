@@ -68,11 +68,14 @@ SDL_Window *CSDL::CreateWindow(const char *title, int x, int y, int w, int h, ui
     SDL_Window *window = SDL_CreateWindow(title, x, y, w, h, flags);
     if (window == nullptr)
         Fail("CSDL::CreateWindow");
+    openWindow = window;
     return window;
 }
 
 void CSDL::DestroyWindow(SDL_Window *window)
 {
+    if (window == openWindow)
+        openWindow = nullptr;
     SDL_DestroyWindow(window);
 }
 
@@ -142,7 +145,12 @@ void CSDL::DestroyTexture(SDL_Texture *texture)
 
 int CSDL::PollEvent(SDL_Event *event)
 {
-    return SDL_PollEvent(event);
+    const int polled = SDL_PollEvent(event);
+    // SDL's Wayland driver reports a connection that died as a quit request:
+    // the same event as a closed window, but the end of a failure.
+    if (polled != 0 && event->type == SDL_QUIT && openWindow != nullptr && DisplayLost(openWindow))
+        Fail("CSDL::PollEvent");
+    return polled;
 }
 
 int CSDL::PushEvent(SDL_Event *event)

@@ -31,6 +31,9 @@ public:
     void UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch);
     void DestroyTexture(SDL_Texture *texture);
 
+    // Unchecked but for one case: a quit request that SDL reports because the
+    // connection to the display was lost (a Wayland compositor that went away)
+    // is a failure, not a request, and fails here.
     int PollEvent(SDL_Event *event);
     // Unchecked, for a caller that has its own answer to failure: 1 when the
     // event was queued, anything else when it was not (0 when an event filter
@@ -44,6 +47,13 @@ public:
 
 private:
     [[noreturn]] void Fail(const char *where);
+    // Whether the connection to window's display is lost for good, with SDL's
+    // error set to say so (sdl_display.cpp).
+    bool DisplayLost(SDL_Window *window);
+
+    // The window that CreateWindow made last and that is still open: the one
+    // that leads to the display's connection.
+    SDL_Window *openWindow = nullptr;
 };
 
 extern CSDL gSDL;
