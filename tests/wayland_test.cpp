@@ -1,0 +1,180 @@
+// The real glowpond binary on a Wayland compositor, through SDL's Wayland
+// driver: its window, its output, the frames it shows and how it ends,
+// including when the compositor goes away under it. scripts/test-wayland.sh
+// runs these on a headless sway of its own (scripts/lib/wayland.sh).
+
+#include "demo/field/field.h"
+#include "tests/support/child_process.h"
+#include "tests/support/glowpond_run.h"
+#include "tests/support/sway.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *kTitle = "Glowpond";
+// Wayland and nothing else: no X display to fall back to.
+const std::vector<std::string> kOnWayland{"SDL_VIDEODRIVER=wayland", "DISPLAY"};
+
+class GlowpondOnWayland : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string unreachable = sway.Unreachable();
+        ASSERT_TRUE(unreachable.empty()) << unreachable;
+        ASSERT_FALSE(sway.FindWindow(kTitle).found) << "another Glowpond window is already open";
+        firstSecond = std::time(nullptr);
+        child = std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY},
+                                                kOnWayland);
+        ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 1));
+        lastSecond = std::time(nullptr);
+        window = sway.WaitForWindow(kTitle, kPatienceMs);
+        ASSERT_TRUE(window.found) << "no window titled " << kTitle
+                                  << " in sway's tree after the first line of output: "
+                                  << child->Output();
+    }
+
+    // Ends the run with the given request: exit 0, frame lines only, no window.
+    void ExpectCleanEnd(const std::function<void()> &request)
+    {
+        ExpectCleanExit(*child, request);
+        EXPECT_FALSE(sway.FindWindow(kTitle).found) << "the window is gone";
+    }
+
+    const CSway sway;
+    std::unique_ptr<CChildProcess> child;
+    CSwayWindow window;
+    std::time_t firstSecond = 0;
+    std::time_t lastSecond = 0;
+};
+
+// A native Wayland window (an xdg-shell toplevel, not one through Xwayland),
+// with the application id that the desktop entry glowpond.desktop matches.
+TEST_F(GlowpondOnWayland, OpensTheTitledWindowAtItsSize)
+{
+    EXPECT_EQ(window.shell, "xdg_shell");
+    EXPECT_EQ(window.appId, "glowpond");
+    EXPECT_EQ(window.width, 600);
+    EXPECT_EQ(window.height, 600);
+}
+
+struct CEnding {
+    std::string name;
+    const CConsoleStop *consoleStop; // nullptr for the close request
+};
+
+std::vector<CEnding> Endings()
+{
+    std::vector<CEnding> endings{{"CloseRequest", nullptr}};
+    for (const CConsoleStop &stop : kConsoleStops)
+        endings.push_back({stop.name, &stop});
+    return endings;
+}
+
+void PrintTo(const CEnding &ending, std::ostream *os)
+{
+    *os << ending.name;
+}
+
+class GlowpondOnWaylandEnding : public GlowpondOnWayland,
+                                public testing::WithParamInterface<CEnding> {};
+
+TEST_P(GlowpondOnWaylandEnding, EndsWithStatusZero)
+{
+    ExpectCleanEnd([&] {
+        const bool sent = GetParam().consoleStop != nullptr
+                              ? child->RequestStop(*GetParam().consoleStop)
+                              : sway.SendCloseRequest(kTitle);
+        ASSERT_TRUE(sent) << "could not send " << GetParam().name;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, GlowpondOnWaylandEnding, testing::ValuesIn(Endings()),
+                         [](const testing::TestParamInfo<CEnding> &info) {
+                             return info.param.name;
+                         });
+
+// As on X: the stopped process's window, read back from the compositor's
+// output, is one of its last frames to the pixel.
+TEST_F(GlowpondOnWayland, ShowsExactlyTheComputedFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 30));
+    const CStoppedFrame stopped =
+        ReadStoppedFrame(*child, [&] { return sway.ReadWindowPixels(window); });
+    ASSERT_TRUE(stopped.settled) << "the window of the stopped glowpond " << stopped.why;
+    ASSERT_EQ(stopped.shown.size(), size_t{kFieldSize} * kFieldSize);
+    std::string searched;
+    const std::string match =
+        FindComputedFrame(stopped.shown, firstSecond, lastSecond, stopped.printed, searched);
+    EXPECT_FALSE(match.empty()) << "the window shows no frame of " << searched;
+    ExpectCleanEnd([&] { ASSERT_TRUE(sway.SendCloseRequest(kTitle)); });
+}
+
+// The compositor going away is a failure, not a quit request: the run ends
+// with status 1 and one error line after its frame lines, however the
+// compositor went (killed, or ended as a session ends it).
+struct CCompositorEnd {
+    const char *name;
+    int signal;
+};
+
+void PrintTo(const CCompositorEnd &end, std::ostream *os)
+{
+    *os << end.name;
+}
+
+class GlowpondLosesItsDisplay : public testing::TestWithParam<CCompositorEnd> {};
+
+TEST_P(GlowpondLosesItsDisplay, EndsWithTheErrorLineAndStatusOne)
+{
+    CPrivateCompositor compositor(WAYLAND_LIBRARY, kPatienceMs);
+    ASSERT_TRUE(compositor.Error().empty()) << compositor.Error();
+    std::vector<std::string> environment = compositor.Environment();
+    environment.insert(environment.end(), kOnWayland.begin(), kOnWayland.end());
+    CChildProcess child({GLOWPOND_BINARY}, environment);
+    ASSERT_NO_FATAL_FAILURE(WaitForLines(child, 5));
+
+    ASSERT_TRUE(compositor.Signal(GetParam().signal)) << "could not signal the compositor";
+    const auto sent = std::chrono::steady_clock::now();
+    const int status = child.Wait(kPatienceMs);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                              sent);
+    // For the record, not a judgement: how soon it noticed.
+    std::cout << "glowpond ended " << ms.count() << " ms after the compositor's "
+              << GetParam().name << "\n";
+    compositor.Wait(kPatienceMs);
+
+    EXPECT_TRUE(ExitedWith(status, 1)) << "expected exit 1, saw " << DescribeStatus(status);
+    std::vector<std::string> lines = child.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(child.Output().back(), '\n') << "the last line is complete";
+    EXPECT_TRUE(std::regex_match(
+        lines.back(), std::regex(R"(Error in CSDL::PollEvent : The connection to the Wayland )"
+                                 R"(display was lost \(.+\))")))
+        << "the last line: '" << lines.back() << "'";
+    lines.pop_back();
+    std::string notOne;
+    EXPECT_TRUE(AllFrameLines(lines, notOne)) << "before the error line, not a \"%f\" line: '"
+                                              << notOne << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(CompositorEnds, GlowpondLosesItsDisplay,
+                         testing::Values(CCompositorEnd{"Sigkill", SIGKILL},
+                                         CCompositorEnd{"Sigterm", SIGTERM}),
+                         [](const testing::TestParamInfo<CCompositorEnd> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
