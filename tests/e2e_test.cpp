@@ -114,7 +114,8 @@ TEST_F(Glowpond, ShowsExactlyTheComputedFrames)
     ASSERT_EQ(stopped.shown.size(), size_t{kFieldSize} * kFieldSize);
 
     std::string searched;
-    const std::string match = FindComputedFrame(stopped.shown, firstSecond, lastSecond, stopped.printed, searched);
+    const std::string match =
+        FindComputedFrame(stopped.shown, firstSecond, lastSecond, stopped.printed, searched);
     EXPECT_FALSE(match.empty()) << "the window shows no frame of " << searched;
     ExpectCleanEnd([&] { ASSERT_TRUE(display.SendCloseRequest(window)); });
 }

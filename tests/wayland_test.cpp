@@ -35,8 +35,8 @@ protected:
         ASSERT_TRUE(unreachable.empty()) << unreachable;
         ASSERT_FALSE(sway.FindWindow(kTitle).found) << "another Glowpond window is already open";
         firstSecond = std::time(nullptr);
-        child = std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY},
-                                                kOnWayland);
+        child =
+            std::make_unique<CChildProcess>(std::vector<std::string>{GLOWPOND_BINARY}, kOnWayland);
         ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 1));
         lastSecond = std::time(nullptr);
         window = sway.WaitForWindow(kTitle, kPatienceMs);
@@ -148,12 +148,11 @@ TEST_P(GlowpondLosesItsDisplay, EndsWithTheErrorLineAndStatusOne)
     ASSERT_TRUE(compositor.Signal(GetParam().signal)) << "could not signal the compositor";
     const auto sent = std::chrono::steady_clock::now();
     const int status = child.Wait(kPatienceMs);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                              sent);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - sent);
     // For the record, not a judgement: how soon it noticed.
-    std::cout << "glowpond ended " << ms.count() << " ms after the compositor's "
-              << GetParam().name << "\n";
+    std::cout << "glowpond ended " << ms.count() << " ms after the compositor's " << GetParam().name
+              << "\n";
     compositor.Wait(kPatienceMs);
 
     EXPECT_TRUE(ExitedWith(status, 1)) << "expected exit 1, saw " << DescribeStatus(status);
@@ -166,8 +165,8 @@ TEST_P(GlowpondLosesItsDisplay, EndsWithTheErrorLineAndStatusOne)
         << "the last line: '" << lines.back() << "'";
     lines.pop_back();
     std::string notOne;
-    EXPECT_TRUE(AllFrameLines(lines, notOne)) << "before the error line, not a \"%f\" line: '"
-                                              << notOne << "'";
+    EXPECT_TRUE(AllFrameLines(lines, notOne))
+        << "before the error line, not a \"%f\" line: '" << notOne << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(CompositorEnds, GlowpondLosesItsDisplay,

@@ -90,8 +90,7 @@ std::string FindComputedFrame(const std::vector<uint32_t> &shown, std::time_t fi
                 if (std::equal(
                         shown.begin(), shown.end(), frame.begin(),
                         [](uint32_t seen, CColor c) { return seen == (c.Packed() & 0xFFFFFFu); }))
-                    return "seed " + std::to_string(seed) + ", " + std::to_string(moves) +
-                           " moves";
+                    return "seed " + std::to_string(seed) + ", " + std::to_string(moves) + " moves";
             }
             for (CBall &ball : balls)
                 ball.Move();

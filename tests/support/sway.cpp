@@ -105,10 +105,8 @@ std::vector<uint32_t> CSway::ReadWindowPixels(const CSwayWindow &window) const
 {
     std::vector<uint32_t> words;
     const std::string geometry = std::to_string(window.x) + "," + std::to_string(window.y) + " " +
-                                 std::to_string(window.width) + "x" +
-                                 std::to_string(window.height);
-    const CRunResult shot =
-        RunToEnd({grim, "-g", geometry, "-t", "ppm", "-"}, {}, kToolTimeoutMs);
+                                 std::to_string(window.width) + "x" + std::to_string(window.height);
+    const CRunResult shot = RunToEnd({grim, "-g", geometry, "-t", "ppm", "-"}, {}, kToolTimeoutMs);
     if (!ExitedWith(shot.status, 0))
         return words;
     // Binary PPM: "P6", width, height, 255, one white space, then RGB bytes.
@@ -128,7 +126,8 @@ std::vector<uint32_t> CSway::ReadWindowPixels(const CSwayWindow &window) const
     words.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const auto byte = [&](size_t k) {
-            return static_cast<uint32_t>(static_cast<unsigned char>(shot.output[start + 3 * i + k]));
+            return static_cast<uint32_t>(
+                static_cast<unsigned char>(shot.output[start + 3 * i + k]));
         };
         words.push_back(byte(0) << 16 | byte(1) << 8 | byte(2));
     }
@@ -145,17 +144,16 @@ bool CSway::SendCloseRequest(const std::string &title) const
 CPrivateCompositor::CPrivateCompositor(const std::string &waylandLibrary, int timeoutMs)
 {
     const char *base = std::getenv("GLOWPOND_DISPLAY_BASE");
-    std::string pattern = std::filesystem::temp_directory_path().string() +
-                          "/glowpond-wayland-" + (base != nullptr ? base : "99") + "-test.XXXXXX";
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/glowpond-wayland-" +
+                          (base != nullptr ? base : "99") + "-test.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         error = "cannot make a runtime directory from " + pattern;
         return;
     }
     dir = pattern;
     // The shell becomes the compositor: this process is the compositor's.
-    process = std::make_unique<CChildProcess>(
-        std::vector<std::string>{"/bin/bash", "-c", "source \"$0\" && run_compositor \"$1\"",
-                                 waylandLibrary, dir});
+    process = std::make_unique<CChildProcess>(std::vector<std::string>{
+        "/bin/bash", "-c", "source \"$0\" && run_compositor \"$1\"", waylandLibrary, dir});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (socket.empty() || ipc.empty()) {
         std::error_code ignored;
@@ -172,8 +170,8 @@ CPrivateCompositor::CPrivateCompositor(const std::string &waylandLibrary, int ti
             break;
         if (std::chrono::steady_clock::now() >= deadline || !process->ReadAvailable(20)) {
             error = "the compositor in " + dir + " made no sockets within " +
-                    std::to_string(timeoutMs) + " ms (or ended); its log: " +
-                    ReadFile(dir + "/compositor.log");
+                    std::to_string(timeoutMs) +
+                    " ms (or ended); its log: " + ReadFile(dir + "/compositor.log");
             return;
         }
     }
