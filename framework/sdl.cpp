@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define GLOWPOND_STOP_SIGNALS 1
+#include <csignal>
+#include <unistd.h>
+#endif
 
 CSDL gSDL;
 
@@ -21,6 +27,23 @@ bool ShowsNothing(const char *driver)
             return true;
     return false;
 }
+
+#ifdef GLOWPOND_STOP_SIGNALS
+// SDL's own handlers take SIGTERM and SIGINT as a quit request, which the
+// frame loop reads once SDL_CreateWindow has returned. On Wayland that call
+// first waits for the compositor's first configure event of the window, in a
+// loop that reads no quit; a compositor that never sends one (cage 0.2
+// without -d, where SDL 2.32 makes the window anew to draw its own
+// decorations) keeps it there for good. Meanwhile the request ends the
+// process at once, with a quit request's status: nothing is printed before
+// the first frame, so nothing is lost.
+extern "C" void EndOnStopRequest(int /*signal*/)
+{
+    _exit(0);
+}
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT};
+#endif
 
 } // namespace
 
@@ -65,7 +88,19 @@ void CSDL::Quit()
 
 SDL_Window *CSDL::CreateWindow(const char *title, int x, int y, int w, int h, uint32_t flags)
 {
+#ifdef GLOWPOND_STOP_SIGNALS
+    struct sigaction endAtOnce {};
+    endAtOnce.sa_handler = EndOnStopRequest;
+    sigemptyset(&endAtOnce.sa_mask);
+    struct sigaction previous[std::size(kStopSignals)]{};
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &endAtOnce, &previous[i]);
+#endif
     SDL_Window *window = SDL_CreateWindow(title, x, y, w, h, flags);
+#ifdef GLOWPOND_STOP_SIGNALS
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+        sigaction(kStopSignals[i], &previous[i], nullptr);
+#endif
     if (window == nullptr)
         Fail("CSDL::CreateWindow");
     openWindow = window;
