@@ -81,20 +81,35 @@ std::string FindComputedFrame(const std::vector<uint32_t> &shown, std::time_t fi
                " after " + std::to_string(oldest) + " to " + std::to_string(newest) + " moves";
     if (shown.size() != frame.size())
         return "";
-    for (std::time_t seed = firstSecond; seed <= lastSecond; ++seed) {
-        std::srand(static_cast<unsigned>(seed));
-        std::vector<CBall> balls(kBallCount);
-        for (size_t moves = 0; moves <= newest; ++moves) {
-            if (moves >= oldest) {
-                RenderFieldReference(balls, palette, frame.data());
-                if (std::equal(
-                        shown.begin(), shown.end(), frame.begin(),
-                        [](uint32_t seen, CColor c) { return seen == (c.Packed() & 0xFFFFFFu); }))
-                    return "seed " + std::to_string(seed) + ", " + std::to_string(moves) + " moves";
+    // First the frames it may show; failing that, every frame of those seeds,
+    // for the closest one, which the failure's message names.
+    size_t fewestDiffering = SIZE_MAX;
+    std::string closest;
+    for (const size_t first : {oldest, size_t{0}}) {
+        for (std::time_t seed = firstSecond; seed <= lastSecond; ++seed) {
+            std::srand(static_cast<unsigned>(seed));
+            std::vector<CBall> balls(kBallCount);
+            for (size_t moves = 0; moves <= newest; ++moves) {
+                if (moves >= first) {
+                    RenderFieldReference(balls, palette, frame.data());
+                    size_t differing = 0;
+                    for (size_t i = 0; i < shown.size(); ++i)
+                        differing += shown[i] != (frame[i].Packed() & 0xFFFFFFu) ? 1 : 0;
+                    const std::string which =
+                        "seed " + std::to_string(seed) + ", " + std::to_string(moves) + " moves";
+                    if (differing == 0 && moves >= oldest)
+                        return which;
+                    if (differing < fewestDiffering) {
+                        fewestDiffering = differing;
+                        closest = which;
+                    }
+                }
+                for (CBall &ball : balls)
+                    ball.Move();
             }
-            for (CBall &ball : balls)
-                ball.Move();
         }
     }
+    searched += "; the closest frame of those seeds, " + closest + ", differs in " +
+                std::to_string(fewestDiffering) + " of " + std::to_string(shown.size()) + " pixels";
     return "";
 }
