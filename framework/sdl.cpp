@@ -65,10 +65,28 @@ void CSDL::Init(uint32_t flags)
     const char *noDisplay = "No display found: neither DISPLAY nor WAYLAND_DISPLAY names one that "
                             "accepts a connection. Run the program in a desktop session, or under "
                             "xvfb-run for a virtual display.";
+    // SDL 2 before 2.30 dereferences a null pointer in its Wayland driver's
+    // start when the compositor offers no seat (weston's headless backend):
+    // the process would end with SIGSEGV and no line. Asked for Wayland, that
+    // is a failure here; otherwise SDL takes X11, as it would first anyway.
+    const char *noSeat = "The Wayland display offers no seat (wl_seat), without which SDL 2 "
+                         "before 2.30 crashes as it starts: run it on a compositor with a seat, "
+                         "or with SDL 2.30 or newer.";
+    const bool mayTakeWayland =
+        (flags & SDL_INIT_VIDEO) != 0 && (findsItsDisplay || SDL_strcasecmp(asked, "wayland") == 0);
+    const bool withoutSeat = mayTakeWayland && WaylandWithoutSeat();
+    if (withoutSeat) {
+        SDL_SetError("%s", noSeat);
+        if (!findsItsDisplay)
+            Fail("CSDL::Init");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    }
     if (SDL_Init(flags) != 0) {
         // SDL 2 over SDL 3 (sdl2-compat) falls back to no driver: where
         // everything but the video starts, the video found no display.
-        if (findsItsDisplay && SDL_Init(flags & ~SDL_INIT_VIDEO) == 0)
+        if (withoutSeat)
+            SDL_SetError("%s", noSeat);
+        else if (findsItsDisplay && SDL_Init(flags & ~SDL_INIT_VIDEO) == 0)
             SDL_SetError("%s", noDisplay);
         Fail("CSDL::Init");
     }

@@ -50,6 +50,9 @@ private:
     // Whether the connection to window's display is lost for good, with SDL's
     // error set to say so (sdl_display.cpp).
     bool DisplayLost(SDL_Window *window);
+    // Whether SDL 2 older than 2.30 is about to meet a Wayland compositor that
+    // offers no seat, where its Wayland driver crashes (sdl_display.cpp).
+    bool WaylandWithoutSeat();
 
     // The window that CreateWindow made last and that is still open: the one
     // that leads to the display's connection.

@@ -8,6 +8,8 @@
 #define GLOWPOND_WAYLAND_DISPLAY 1
 #include <SDL_syswm.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #endif
@@ -36,6 +38,90 @@ bool CSDL::DisplayLost([[maybe_unused]] SDL_Window *window)
         return false;
     SDL_SetError("The connection to the Wayland display was lost (%s)", std::strerror(error));
     return true;
+#else
+    return false;
+#endif
+}
+
+#ifdef GLOWPOND_WAYLAND_DISPLAY
+namespace {
+
+// libwayland-client's own interface, as far as the seat's question needs it,
+// reached through dlsym: the library is SDL's to load (or not), never linked.
+struct wl_proxy;
+struct wl_interface;
+struct wl_registry;
+struct CRegistryListener {
+    void (*global)(void *data, wl_registry *registry, uint32_t name, const char *interface,
+                   uint32_t version);
+    void (*globalRemove)(void *data, wl_registry *registry, uint32_t name);
+};
+constexpr uint32_t kGetRegistry = 1; // wl_display's get_registry request
+
+extern "C" void NoteSeat(void *data, wl_registry * /*registry*/, uint32_t /*name*/,
+                         const char *interface, uint32_t /*version*/)
+{
+    if (std::strcmp(interface, "wl_seat") == 0)
+        *static_cast<bool *>(data) = true;
+}
+
+extern "C" void IgnoreRemoval(void * /*data*/, wl_registry * /*registry*/, uint32_t /*name*/) {}
+
+} // namespace
+#endif
+
+bool CSDL::WaylandWithoutSeat()
+{
+#ifdef GLOWPOND_WAYLAND_DISPLAY
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    if (SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_VERSIONNUM(2, 30, 0))
+        return false;
+    // Where libwayland would find no display it would also say so on standard
+    // error (no XDG_RUNTIME_DIR for a relative name): then SDL finds none either.
+    const char *name = std::getenv("WAYLAND_DISPLAY");
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if ((runtime == nullptr || *runtime == '\0') && (name == nullptr || *name != '/'))
+        return false;
+    void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (wayland == nullptr)
+        return false;
+    const auto symbol = [&](const char *symbolName) { return dlsym(wayland, symbolName); };
+    const auto connect =
+        reinterpret_cast<wl_display *(*)(const char *)>(symbol("wl_display_connect"));
+    const auto disconnect =
+        reinterpret_cast<void (*)(wl_display *)>(symbol("wl_display_disconnect"));
+    const auto roundtrip = reinterpret_cast<int (*)(wl_display *)>(symbol("wl_display_roundtrip"));
+    const auto marshal =
+        reinterpret_cast<wl_proxy *(*)(wl_proxy *, uint32_t, const wl_interface *, ...)>(
+            symbol("wl_proxy_marshal_constructor"));
+    const auto addListener =
+        reinterpret_cast<int (*)(wl_proxy *, void (**)(), void *)>(symbol("wl_proxy_add_listener"));
+    const auto destroy = reinterpret_cast<void (*)(wl_proxy *)>(symbol("wl_proxy_destroy"));
+    const auto *registryInterface =
+        static_cast<const wl_interface *>(symbol("wl_registry_interface"));
+    bool answered = false;
+    bool seat = false;
+    if (connect != nullptr && disconnect != nullptr && roundtrip != nullptr && marshal != nullptr &&
+        addListener != nullptr && destroy != nullptr && registryInterface != nullptr) {
+        if (wl_display *display = connect(nullptr)) {
+            auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
+            if (wl_proxy *registry =
+                    marshal(displayProxy, kGetRegistry, registryInterface, nullptr)) {
+                static const CRegistryListener listener{NoteSeat, IgnoreRemoval};
+                // The listener is read as the array of functions that libwayland takes it for.
+                addListener(
+                    registry,
+                    reinterpret_cast<void (**)()>(const_cast<CRegistryListener *>(&listener)),
+                    &seat);
+                answered = roundtrip(display) >= 0;
+                destroy(registry);
+            }
+            disconnect(display);
+        }
+    }
+    dlclose(wayland);
+    return answered && !seat;
 #else
     return false;
 #endif
