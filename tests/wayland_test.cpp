@@ -176,4 +176,45 @@ INSTANTIATE_TEST_SUITE_P(CompositorEnds, GlowpondLosesItsDisplay,
                              return std::string(info.param.name);
                          });
 
+// The version of the SDL 2 that glowpond runs on, as fatal_probe reports it.
+std::vector<int> SdlVersion()
+{
+    const CRunResult result = RunToEnd({FATAL_PROBE_BINARY, "sdl-version"});
+    std::smatch parts;
+    std::vector<int> version;
+    if (ExitedWith(result.status, 0) &&
+        std::regex_match(result.output, parts, std::regex(R"((\d+)\.(\d+)\.(\d+)\n)")))
+        for (size_t i = 1; i <= 3; ++i)
+            version.push_back(std::stoi(parts[i].str()));
+    return version;
+}
+
+// A compositor that offers no seat (weston's headless backend: weston 10 on
+// Debian 12). SDL 2 before 2.30 would crash as its Wayland driver starts there;
+// glowpond asks the compositor first and ends with one line and status 1.
+// Newer SDL runs there, and the run ends on SIGTERM with status 0.
+TEST(GlowpondWithoutSeat, FailsWithTheLineOrRunsAsSdlAllows)
+{
+    const std::vector<int> version = SdlVersion();
+    ASSERT_EQ(version.size(), 3u) << "fatal_probe sdl-version printed no version";
+    CPrivateCompositor compositor(WAYLAND_LIBRARY, kPatienceMs, "run_seatless_compositor");
+    ASSERT_TRUE(compositor.Error().empty()) << compositor.Error();
+    std::vector<std::string> environment = compositor.Environment();
+    environment.insert(environment.end(), kOnWayland.begin(), kOnWayland.end());
+    CChildProcess child({GLOWPOND_BINARY}, environment);
+    if (version < std::vector<int>{2, 30, 0}) {
+        const int status = child.Wait(kPatienceMs);
+        EXPECT_TRUE(ExitedWith(status, 1)) << "expected exit 1, saw " << DescribeStatus(status);
+        // Its whole output, which is one line where the run fails as it should.
+        EXPECT_EQ(child.Output().substr(0, 400),
+                  "Error in CSDL::Init : The Wayland display offers no seat (wl_seat), without "
+                  "which SDL 2 before 2.30 crashes as it starts: run it on a compositor with a "
+                  "seat, or with SDL 2.30 or newer.\n");
+    } else {
+        ExpectCleanExit(child, [&] {
+            ASSERT_TRUE(child.RequestStop(kConsoleStops.front())) << kConsoleStops.front().name;
+        });
+    }
+}
+
 } // namespace

@@ -32,6 +32,19 @@ EOF
         sway --config "$dir/sway.conf" 2>"$dir/compositor.log" </dev/null
 }
 
+# run_seatless_compositor DIR: weston's headless backend in the foreground
+# (the calling shell becomes weston), DIR its runtime directory, made here,
+# its socket DIR/wayland-glowpond, its log DIR/compositor.log. weston 10
+# (Debian 12) offers no seat there, which SDL 2 before 2.30 cannot start on.
+run_seatless_compositor() {
+    local dir=$1
+    mkdir -p "$dir"
+    chmod 700 "$dir"
+    exec env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir" \
+        weston --backend=headless-backend.so --socket=wayland-glowpond --no-config \
+        2>"$dir/compositor.log" </dev/null
+}
+
 # compositor_socket DIR: prints the name of the Wayland socket that the
 # compositor in DIR listens on, once it is there; nothing before.
 compositor_socket() {

@@ -141,8 +141,10 @@ bool CSway::SendCloseRequest(const std::string &title) const
     return ExitedWith(sent.status, 0);
 }
 
-CPrivateCompositor::CPrivateCompositor(const std::string &waylandLibrary, int timeoutMs)
+CPrivateCompositor::CPrivateCompositor(const std::string &waylandLibrary, int timeoutMs,
+                                       const std::string &function)
 {
+    const bool sway = function == "run_compositor";
     const char *base = std::getenv("GLOWPOND_DISPLAY_BASE");
     std::string pattern = std::filesystem::temp_directory_path().string() + "/glowpond-wayland-" +
                           (base != nullptr ? base : "99") + "-test.XXXXXX";
@@ -153,20 +155,20 @@ CPrivateCompositor::CPrivateCompositor(const std::string &waylandLibrary, int ti
     dir = pattern;
     // The shell becomes the compositor: this process is the compositor's.
     process = std::make_unique<CChildProcess>(std::vector<std::string>{
-        "/bin/bash", "-c", "source \"$0\" && run_compositor \"$1\"", waylandLibrary, dir});
+        "/bin/bash", "-c", "source \"$0\" && " + function + " \"$1\"", waylandLibrary, dir});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (socket.empty() || ipc.empty()) {
+    while (socket.empty() || (sway && ipc.empty())) {
         std::error_code ignored;
         for (const auto &entry : std::filesystem::directory_iterator(dir, ignored)) {
             const std::string name = entry.path().filename().string();
             if (!entry.is_socket(ignored))
                 continue;
-            if (name.rfind("wayland-", 0) == 0)
+            if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos)
                 socket = name;
             else if (name.rfind("sway-ipc.", 0) == 0)
                 ipc = entry.path().string();
         }
-        if (!socket.empty() && !ipc.empty())
+        if (!socket.empty() && (!sway || !ipc.empty()))
             break;
         if (std::chrono::steady_clock::now() >= deadline || !process->ReadAvailable(20)) {
             error = "the compositor in " + dir + " made no sockets within " +
@@ -191,7 +193,10 @@ CPrivateCompositor::~CPrivateCompositor()
 
 std::vector<std::string> CPrivateCompositor::Environment() const
 {
-    return {"XDG_RUNTIME_DIR=" + dir, "WAYLAND_DISPLAY=" + socket, "SWAYSOCK=" + ipc};
+    std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + dir, "WAYLAND_DISPLAY=" + socket};
+    if (!ipc.empty())
+        environment.push_back("SWAYSOCK=" + ipc);
+    return environment;
 }
 
 bool CPrivateCompositor::Signal(int signal) const

@@ -45,20 +45,23 @@ private:
     std::string grim;
 };
 
-// A headless compositor started for one test by scripts/lib/wayland.sh's
-// run_compositor, in a runtime directory of its own; stopped and removed with
-// this object.
+// A headless compositor started for one test by a function of
+// scripts/lib/wayland.sh (run_compositor: sway; run_seatless_compositor:
+// weston), in a runtime directory of its own; stopped and removed with this
+// object.
 class CPrivateCompositor {
 public:
-    // Starts it and waits up to timeoutMs for its sockets.
-    CPrivateCompositor(const std::string &waylandLibrary, int timeoutMs);
+    // Starts it and waits up to timeoutMs for its sockets (sway's IPC one too).
+    CPrivateCompositor(const std::string &waylandLibrary, int timeoutMs,
+                       const std::string &function = "run_compositor");
     ~CPrivateCompositor();
     CPrivateCompositor(const CPrivateCompositor &) = delete;
     CPrivateCompositor &operator=(const CPrivateCompositor &) = delete;
 
     // Empty once its sockets are there; else why not, with its log.
     const std::string &Error() const { return error; }
-    // What a client needs to reach it: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, SWAYSOCK.
+    // What a client needs to reach it: XDG_RUNTIME_DIR, WAYLAND_DISPLAY, and
+    // SWAYSOCK for sway.
     std::vector<std::string> Environment() const;
     // Sends the compositor process a signal (SIGKILL: it dies; SIGTERM: it ends).
     bool Signal(int signal) const;
