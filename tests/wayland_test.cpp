@@ -110,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Requests, GlowpondOnWaylandEnding, testing::ValuesIn(En
 TEST_F(GlowpondOnWayland, ShowsExactlyTheComputedFrames)
 {
     ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 30));
+    // Where the window is, asked anew at each read: sway may still be moving
+    // it to its place (the corner where its rule puts it) when it first shows.
     const CStoppedFrame stopped =
-        ReadStoppedFrame(*child, [&] { return sway.ReadWindowPixels(window); });
+        ReadStoppedFrame(*child, [&] { return sway.ReadWindowPixels(sway.FindWindow(kTitle)); });
     ASSERT_TRUE(stopped.settled) << "the window of the stopped glowpond " << stopped.why;
     ASSERT_EQ(stopped.shown.size(), size_t{kFieldSize} * kFieldSize);
     std::string searched;

@@ -104,6 +104,8 @@ CSwayWindow CSway::WaitForWindow(const std::string &title, int timeoutMs) const
 std::vector<uint32_t> CSway::ReadWindowPixels(const CSwayWindow &window) const
 {
     std::vector<uint32_t> words;
+    if (!window.found)
+        return words;
     const std::string geometry = std::to_string(window.x) + "," + std::to_string(window.y) + " " +
                                  std::to_string(window.width) + "x" + std::to_string(window.height);
     const CRunResult shot = RunToEnd({grim, "-g", geometry, "-t", "ppm", "-"}, {}, kToolTimeoutMs);
