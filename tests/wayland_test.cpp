@@ -119,7 +119,10 @@ TEST_F(GlowpondOnWayland, ShowsExactlyTheComputedFrames)
     std::string searched;
     const std::string match =
         FindComputedFrame(stopped.shown, firstSecond, lastSecond, stopped.printed, searched);
-    EXPECT_FALSE(match.empty()) << "the window shows no frame of " << searched;
+    const CSwayWindow now = sway.FindWindow(kTitle);
+    EXPECT_FALSE(match.empty()) << "the window, at " << now.x << "," << now.y << " " << now.width
+                                << "x" << now.height << " now (" << window.x << "," << window.y
+                                << " when it showed), shows no frame of " << searched;
     ExpectCleanEnd([&] { ASSERT_TRUE(sway.SendCloseRequest(kTitle)); });
 }
 
