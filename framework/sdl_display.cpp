@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <poll.h>
 #endif
 
 bool CSDL::DisplayLost([[maybe_unused]] SDL_Window *window)
@@ -29,14 +30,24 @@ bool CSDL::DisplayLost([[maybe_unused]] SDL_Window *window)
     void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
     if (wayland == nullptr)
         return false;
-    using GetError = int (*)(wl_display *);
-    const auto getError = reinterpret_cast<GetError>(dlsym(wayland, "wl_display_get_error"));
+    using DisplayQuery = int (*)(wl_display *);
+    const auto getError = reinterpret_cast<DisplayQuery>(dlsym(wayland, "wl_display_get_error"));
+    const auto getFd = reinterpret_cast<DisplayQuery>(dlsym(wayland, "wl_display_get_fd"));
     const int error = getError != nullptr ? getError(info.info.wl.display) : 0;
+    // libwayland keeps no error when only writing failed on a closed socket
+    // (EPIPE), as when SDL 3 flushes its requests first: the socket itself
+    // then says that the compositor's end is gone.
+    bool hungUp = false;
+    if (error == 0 && getFd != nullptr) {
+        pollfd socket{getFd(info.info.wl.display), POLLIN, 0};
+        hungUp = poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLERR)) != 0;
+    }
     // Drops only the reference that dlopen took just now.
     dlclose(wayland);
-    if (error == 0)
+    if (error == 0 && !hungUp)
         return false;
-    SDL_SetError("The connection to the Wayland display was lost (%s)", std::strerror(error));
+    SDL_SetError("The connection to the Wayland display was lost (%s)",
+                 error != 0 ? std::strerror(error) : "the compositor closed it");
     return true;
 #else
     return false;
