@@ -95,8 +95,8 @@ std::string FindComputedFrame(const std::vector<uint32_t> &shown, std::time_t fi
                     size_t differing = 0;
                     for (size_t i = 0; i < shown.size(); ++i)
                         differing += shown[i] != (frame[i].Packed() & 0xFFFFFFu) ? 1 : 0;
-                    const std::string which =
-                        "seed " + std::to_string(seed) + ", " + std::to_string(moves) + " moves";
+                    std::string which = "seed " + std::to_string(seed) + ", ";
+                    which += std::to_string(moves) + " moves";
                     if (differing == 0 && moves >= oldest)
                         return which;
                     if (differing < fewestDiffering) {

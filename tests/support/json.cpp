@@ -1,6 +1,7 @@
 #include "tests/support/json.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -137,8 +138,9 @@ private:
             SkipSpace();
             if (at >= text.size() || text[at++] != ':')
                 return false;
-            value.members.emplace_back(std::move(key), CJson{});
-            if (!Value(value.members.back().second))
+            value.keys.push_back(std::move(key));
+            value.items.emplace_back();
+            if (!Value(value.items.back()))
                 return false;
             SkipSpace();
             if (at >= text.size())
@@ -158,9 +160,11 @@ private:
 
 const CJson *CJson::Find(const std::string &key) const
 {
-    for (const auto &[name, member] : members)
-        if (name == key)
-            return &member;
+    if (kind != EKind::Object)
+        return nullptr;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key)
+            return &items[i];
     return nullptr;
 }
 

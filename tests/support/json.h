@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 // A JSON value as read from a tool's output (swaymsg's tree): enough to walk
@@ -12,8 +11,9 @@ struct CJson {
     bool boolean = false;
     double number = 0;
     std::string text;
-    std::vector<CJson> items;                           // an array's
-    std::vector<std::pair<std::string, CJson>> members; // an object's, in order
+    // An array's values; an object's, in order, each named by keys[i].
+    std::vector<CJson> items;
+    std::vector<std::string> keys;
 
     // The member named key of an object; nullptr when there is none.
     const CJson *Find(const std::string &key) const;

@@ -44,7 +44,9 @@ std::string FindProgram(const std::string &name)
     const char *path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = dir + "/" + name;
+        std::string candidate = dir;
+        candidate += "/";
+        candidate += name;
         if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
