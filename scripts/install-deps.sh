@@ -31,9 +31,9 @@
 #          packages that drive the browsers, into prefixes kept between runs
 #          (scripts/web-deps.sh)
 #   lint   clang-format 14, Node.js, npm, git and shellcheck (scripts/lint.sh)
-#   wayland  headless Wayland compositors (sway, and weston, whose headless
-#          backend has no seat) and grim, which reads sway's picture back
-#          (scripts/test-wayland.sh)
+#   wayland  headless Wayland compositors (sway; weston, whose headless
+#          backend has no seat; cage) and grim, which reads sway's picture
+#          back (scripts/test-wayland.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
 #   analyze  the demo's and the test group's libraries, clang-tidy 14 and
@@ -83,7 +83,7 @@ for group in "${@:-demo}"; do
         # Debian 12's clang-format, which the tree's format is checked with.
         lint) packages+=(clang-format-14 nodejs git shellcheck)
               command -v npm >/dev/null || packages+=(npm) ;;
-        wayland) packages+=(sway weston grim) ;;
+        wayland) packages+=(sway weston cage grim) ;;
         roots) packages+=(mmdebstrap imagemagick) ;;
         # clang-tidy-14 brings run-clang-tidy-14, and python3 with it.
         analyze) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev clang-tidy-14 cppcheck) ;;

@@ -13,12 +13,16 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -220,6 +224,70 @@ TEST(GlowpondWithoutSeat, FailsWithTheLineOrRunsAsSdlAllows)
             ASSERT_TRUE(child.RequestStop(kConsoleStops.front())) << kConsoleStops.front().name;
         });
     }
+}
+
+// Whether the process has a handler of its own for sig (SigCgt in its status).
+bool CatchesSignal(long pid, int sig)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u) != 0;
+    return false;
+}
+
+// The process that parent started, once there is one.
+long FirstChild(long parent)
+{
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    long child = 0;
+    return children >> child ? child : 0;
+}
+
+// A compositor that never maps the window: cage 0.2 without -d (Debian 13)
+// asks SDL 2.32 for decorations of its own, and SDL, making the window anew
+// for them, waits in SDL_CreateWindow for a configure event that never comes.
+// SIGTERM ends the run with status 0 all the same, whether the window showed
+// (newer cage) or not. cage runs glowpond as its own child, and its status is
+// glowpond's.
+TEST(GlowpondUnderCage, EndsOnSigtermWhetherItsWindowShowsOrNot)
+{
+    const std::string cage = FindProgram("cage");
+    ASSERT_FALSE(cage.empty()) << "cage is not on the PATH (scripts/install-deps.sh wayland)";
+    const CRunResult version = RunToEnd({cage, "-v"});
+    const std::string versionText = version.output;
+    if (versionText.find("0.1.") != std::string::npos) {
+        GTEST_SKIP() << "Left out with cage before 0.2 (Debian 12's " << versionText
+                     << "): it cannot start without Xwayland";
+    }
+    std::string dir = std::filesystem::temp_directory_path().string() + "/glowpond-cage.XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr) << "cannot make a runtime directory";
+    CChildProcess compositor({cage, "--", GLOWPOND_BINARY},
+                             {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir, "WLR_BACKENDS=headless",
+                              "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                              "SDL_VIDEODRIVER=wayland", "DISPLAY", "WAYLAND_DISPLAY"});
+    // Sent before anyone handles it, SIGTERM would kill glowpond outright: wait
+    // for SDL's handler, or the one that CSDL::CreateWindow puts in its place.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    long glowpond = 0;
+    while ((glowpond == 0 || !CatchesSignal(glowpond, SIGTERM)) &&
+           std::chrono::steady_clock::now() < deadline && compositor.ReadAvailable(20))
+        glowpond = FirstChild(compositor.Id());
+    ASSERT_TRUE(glowpond != 0 && CatchesSignal(glowpond, SIGTERM))
+        << "glowpond did not start under cage, or took no SIGTERM handler; output: "
+        << compositor.Output();
+    // Let it go on into SDL_CreateWindow, or on to its frames.
+    compositor.ReadAvailable(500);
+    ASSERT_EQ(kill(static_cast<pid_t>(glowpond), SIGTERM), 0);
+    const int status = compositor.Wait(kPatienceMs);
+    std::filesystem::remove_all(dir);
+    std::cout << "glowpond had printed " << compositor.Lines().size() << " lines under "
+              << versionText;
+    EXPECT_TRUE(ExitedWith(status, 0)) << "expected exit 0, saw " << DescribeStatus(status);
+    std::string notOne;
+    EXPECT_TRUE(AllFrameLines(compositor.Lines(), notOne))
+        << "not a \"%f\" line: '" << notOne << "'";
 }
 
 } // namespace
