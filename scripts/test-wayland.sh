@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # scripts/test-wayland.sh: the window tests on Wayland. Installs what they
-# need (the test group's packages, sway, weston and grim), builds the test
-# preset (build/test) and runs its Wayland tests (the wayland label: the real
-# glowpond through SDL's Wayland driver, its title, application id and size,
-# the exact frame read back, a close request, SIGTERM and SIGINT ending it with
-# status 0, the compositor killed or ended under it ending it with status 1 and
-# the error line, and weston's seatless headless backend) on a fresh headless
-# sway of their own (scripts/lib/wayland.sh), with no X display. Beside the
-# suite on Xvfb (scripts/test.sh), not instead.
+# need (the test group's packages, sway, weston, cage and grim), builds the
+# test preset (build/test) and runs its Wayland tests (the wayland label: the
+# real glowpond through SDL's Wayland driver, its title, application id and
+# size, the exact frame read back, a close request, SIGTERM and SIGINT ending
+# it with status 0, the compositor killed or ended under it ending it with
+# status 1 and the error line, weston's seatless headless backend, and cage,
+# which may never map the window) on a fresh headless sway of their own
+# (scripts/lib/wayland.sh), with no X display. Beside the suite on Xvfb
+# (scripts/test.sh), not instead.
 # GLOWPOND_DISPLAY_BASE: names the compositors' runtime directories under /tmp
 # (default 99), so that scripts run side by side keep theirs apart.
 set -euo pipefail
