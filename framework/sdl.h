@@ -10,10 +10,14 @@
 class CSDL {
 public:
     // With SDL_INIT_VIDEO, also fails when SDL finds no display and falls back
-    // to a driver that shows nothing, unless SDL_VIDEODRIVER asked for it.
+    // to a driver that shows nothing, unless SDL_VIDEODRIVER asked for it; and,
+    // with SDL 2 older than 2.30, where SDL would start Wayland on a compositor
+    // that offers no seat (which would crash it) and no X display is left.
     void Init(uint32_t flags);
     void Quit();
 
+    // While SDL makes the window, SIGTERM and SIGINT end the process at once
+    // with status 0 (a quit request's), as SDL may wait there for good.
     SDL_Window *CreateWindow(const char *title, int x, int y, int w, int h, uint32_t flags);
     void DestroyWindow(SDL_Window *window);
 
