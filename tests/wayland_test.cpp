@@ -280,10 +280,23 @@ TEST(GlowpondUnderCage, EndsOnSigtermWhetherItsWindowShowsOrNot)
     // Let it go on into SDL_CreateWindow, or on to its frames.
     compositor.ReadAvailable(500);
     ASSERT_EQ(kill(static_cast<pid_t>(glowpond), SIGTERM), 0);
+    // glowpond is cage's child, not this test's: wait for it to be gone, and
+    // kill it where it is not, since its output (this test's pipe) would stay
+    // open and cage would wait for it.
+    const auto stopDeadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (kill(static_cast<pid_t>(glowpond), 0) == 0 &&
+           std::chrono::steady_clock::now() < stopDeadline)
+        compositor.ReadAvailable(20);
+    const bool ended = kill(static_cast<pid_t>(glowpond), 0) != 0;
+    if (!ended)
+        kill(static_cast<pid_t>(glowpond), SIGKILL);
     const int status = compositor.Wait(kPatienceMs);
     std::filesystem::remove_all(dir);
     std::cout << "glowpond had printed " << compositor.Lines().size() << " lines under "
               << versionText;
+    EXPECT_TRUE(ended) << "glowpond did not end within " << kPatienceMs << " ms of SIGTERM under "
+                       << versionText;
     EXPECT_TRUE(ExitedWith(status, 0)) << "expected exit 0, saw " << DescribeStatus(status);
     std::string notOne;
     EXPECT_TRUE(AllFrameLines(compositor.Lines(), notOne))
