@@ -263,6 +263,12 @@ TEST(GlowpondUnderCage, EndsOnSigtermWhetherItsWindowShowsOrNot)
     }
     std::string dir = std::filesystem::temp_directory_path().string() + "/glowpond-cage.XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr) << "cannot make a runtime directory";
+    // Removed however the test ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string *)> removeDir(
+        &dir, [](const std::string *path) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*path, ignored);
+        });
     CChildProcess compositor({cage, "--", GLOWPOND_BINARY},
                              {"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir, "WLR_BACKENDS=headless",
                               "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
@@ -292,7 +298,6 @@ TEST(GlowpondUnderCage, EndsOnSigtermWhetherItsWindowShowsOrNot)
     if (!ended)
         kill(static_cast<pid_t>(glowpond), SIGKILL);
     const int status = compositor.Wait(kPatienceMs);
-    std::filesystem::remove_all(dir);
     std::cout << "glowpond had printed " << compositor.Lines().size() << " lines under "
               << versionText;
     EXPECT_TRUE(ended) << "glowpond did not end within " << kPatienceMs << " ms of SIGTERM under "
