@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 void WaitForLines(CChildProcess &child, size_t count)
@@ -111,5 +114,23 @@ std::string FindComputedFrame(const std::vector<uint32_t> &shown, std::time_t fi
     }
     searched += "; the closest frame of those seeds, " + closest + ", differs in " +
                 std::to_string(fewestDiffering) + " of " + std::to_string(shown.size()) + " pixels";
+    // What the window shows instead: its colours, and the picture itself.
+    std::vector<uint32_t> colours(shown);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    char corner[16];
+    std::snprintf(corner, sizeof corner, "%06X", static_cast<unsigned>(shown.front()));
+    searched += "; it shows " + std::to_string(colours.size()) + " colours, 0x" + corner +
+                " at its top left corner";
+    const std::string picture = (std::filesystem::temp_directory_path() /
+                                 ("glowpond-shown-" + std::to_string(firstSecond) + ".ppm"))
+                                    .string();
+    std::ofstream out(picture, std::ios::binary);
+    out << "P6\n" << kFieldSize << " " << kFieldSize << "\n255\n";
+    for (uint32_t word : shown)
+        out << static_cast<char>(word >> 16) << static_cast<char>(word >> 8)
+            << static_cast<char>(word);
+    if (out)
+        searched += " (the picture: " + picture + ")";
     return "";
 }
