@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -114,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(Requests, GlowpondOnWaylandEnding, testing::ValuesIn(En
 TEST_F(GlowpondOnWayland, ShowsExactlyTheComputedFrames)
 {
     ASSERT_NO_FATAL_FAILURE(WaitForLines(*child, 30));
+    // sway may not show a new window's pictures at once (it first applies
+    // its rule for the window, floating in the corner, and waits for the
+    // client to take the new state): a stopped glowpond would then leave its
+    // window black for good. So it is stopped only once its window shows a
+    // picture, many colours rather than one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    bool showsAPicture = false;
+    while (!showsAPicture && std::chrono::steady_clock::now() < deadline) {
+        const std::vector<uint32_t> seen = sway.ReadWindowPixels(sway.FindWindow(kTitle));
+        showsAPicture = !seen.empty() && std::any_of(seen.begin(), seen.end(), [&](uint32_t pixel) {
+            return pixel != seen.front();
+        });
+        child->ReadAvailable(20);
+    }
+    ASSERT_TRUE(showsAPicture) << "the window showed no picture, only one colour, for "
+                               << kPatienceMs << " ms";
     // Where the window is, asked anew at each read: sway may still be moving
     // it to its place (the corner where its rule puts it) when it first shows.
     const CStoppedFrame stopped =
