@@ -10,10 +10,14 @@
 class CSDL {
 public:
     // With SDL_INIT_VIDEO, also fails when SDL finds no display and falls back
-    // to a driver that shows nothing, unless SDL_VIDEODRIVER asked for it.
+    // to a driver that shows nothing, unless SDL_VIDEODRIVER asked for it; and,
+    // with SDL 2 older than 2.30, where SDL would start Wayland on a compositor
+    // that offers no seat (which would crash it) and no X display is left.
     void Init(uint32_t flags);
     void Quit();
 
+    // While SDL makes the window, SIGTERM and SIGINT end the process at once
+    // with status 0 (a quit request's), as SDL may wait there for good.
     SDL_Window *CreateWindow(const char *title, int x, int y, int w, int h, uint32_t flags);
     void DestroyWindow(SDL_Window *window);
 
@@ -31,6 +35,9 @@ public:
     void UpdateTexture(SDL_Texture *texture, const SDL_Rect *rect, const void *pixels, int pitch);
     void DestroyTexture(SDL_Texture *texture);
 
+    // Unchecked but for one case: a quit request that SDL reports because the
+    // connection to the display was lost (a Wayland compositor that went away)
+    // is a failure, not a request, and fails here.
     int PollEvent(SDL_Event *event);
     // Unchecked, for a caller that has its own answer to failure: 1 when the
     // event was queued, anything else when it was not (0 when an event filter
@@ -44,6 +51,16 @@ public:
 
 private:
     [[noreturn]] void Fail(const char *where);
+    // Whether the connection to window's display is lost for good, with SDL's
+    // error set to say so (sdl_display.cpp).
+    bool DisplayLost(SDL_Window *window);
+    // Whether SDL 2 older than 2.30 is about to meet a Wayland compositor that
+    // offers no seat, where its Wayland driver crashes (sdl_display.cpp).
+    bool WaylandWithoutSeat();
+
+    // The window that CreateWindow made last and that is still open: the one
+    // that leads to the display's connection.
+    SDL_Window *openWindow = nullptr;
 };
 
 extern CSDL gSDL;

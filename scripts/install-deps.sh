@@ -31,6 +31,9 @@
 #          packages that drive the browsers, into prefixes kept between runs
 #          (scripts/web-deps.sh)
 #   lint   clang-format 14, Node.js, npm, git and shellcheck (scripts/lint.sh)
+#   wayland  headless Wayland compositors (sway; weston, whose headless
+#          backend has no seat; cage) and grim, which reads sway's picture
+#          back (scripts/test-wayland.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
 #          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
 #   analyze  the demo's and the test group's libraries, clang-tidy 14 and
@@ -80,10 +83,11 @@ for group in "${@:-demo}"; do
         # Debian 12's clang-format, which the tree's format is checked with.
         lint) packages+=(clang-format-14 nodejs git shellcheck)
               command -v npm >/dev/null || packages+=(npm) ;;
+        wayland) packages+=(sway weston cage grim) ;;
         roots) packages+=(mmdebstrap imagemagick) ;;
         # clang-tidy-14 brings run-clang-tidy-14, and python3 with it.
         analyze) packages+=("${demo[@]}" libgtest-dev libbenchmark-dev clang-tidy-14 cppcheck) ;;
-        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, roots, analyze)" >&2; exit 2 ;;
+        *) echo "install-deps: unknown group '$group' (demo, test, plot, clang, g++-N, clang++-N, simde, aarch64, windows, package, web, lint, wayland, roots, analyze)" >&2; exit 2 ;;
     esac
 done
 

@@ -8,7 +8,8 @@
 #   GLOWPOND_HEADLESS=1 scripts/demo.sh (status 0, a frame summary, a
 #   screenshot) and scripts/test.sh (every test, plain and sanitized, with
 #   Debian 13's GCC 14 and SDL 2.32), each installing what it needs as on a
-#   fresh machine;
+#   fresh machine, and scripts/test-wayland.sh (the window tests on a headless
+#   sway);
 #   scripts/test-compilers.sh g++-13 clang++-19 (everything built with
 #   warnings as errors, the field tests);
 #   with DEB, the .deb that scripts/package.sh made on Debian 12: trixie's
@@ -33,6 +34,7 @@ dir=build/roots/debian-trixie
 fresh_root trixie "$dir"
 
 newcomer_in_root "$dir"
+in_root "$dir" scripts/test-wayland.sh || fail "scripts/test-wayland.sh in $dir (above)"
 in_root "$dir" scripts/test-compilers.sh g++-13 clang++-19 || fail "scripts/test-compilers.sh in $dir (above)"
 if [ -n "$deb" ]; then
     mkdir -p "$dir/root/glowpond/build/package"

@@ -6,7 +6,8 @@
 # ~/.cache/glowpond/roots/), unpacks it anew into build/roots/debian-forky with
 # a fresh clone of this commit (HEAD), and runs in it, as root in a chroot of
 # its own, GLOWPOND_HEADLESS=1 scripts/demo.sh and scripts/test.sh, as on a
-# fresh machine: every test against sdl2-compat, with forky's own compilers.
+# fresh machine: every test against sdl2-compat, with forky's own compilers;
+# then scripts/test-wayland.sh, the window tests on a headless sway.
 # forky changes every day, its compilers and CMake with it, so CI runs this as
 # a report that does not fail the run.
 # Needs root (chroot, mount namespaces); installs mmdebstrap.
@@ -26,6 +27,7 @@ dir=build/roots/debian-forky
 fresh_root forky "$dir"
 
 newcomer_in_root "$dir"
+in_root "$dir" scripts/test-wayland.sh || fail "scripts/test-wayland.sh in $dir (above)"
 # shellcheck disable=SC2016 # dpkg-query's own ${field} syntax
 sdl=$(in_root "$dir" dpkg-query -W -f='${source:Package} ${Version}' libsdl2-dev)
 [ "${sdl%% *}" = sdl2-compat ] || fail "forky's libsdl2-dev comes from $sdl, not from sdl2-compat"

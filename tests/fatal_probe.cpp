@@ -1,6 +1,8 @@
 // Drives the framework into SDL failures that the demo itself cannot reach.
 //   fatal_probe sdl3        prints 1 where SDL 2's interface runs over SDL 3
 //                           (sdl2-compat), else 0, and exits 0
+//   fatal_probe sdl-version prints the version of the SDL 2 it runs on
+//                           (sdl2-compat's own under sdl2-compat), and exits 0
 //   fatal_probe window      a window for Metal, which only Apple's systems have
 //   fatal_probe texture-limit  prints the renderer's largest texture size,
 //                              "WIDTHxHEIGHT" (0x0 for none), and exits 0
@@ -40,6 +42,14 @@ void Sdl3()
         dlclose(sdl3);
 #endif
     std::printf("%d\n", loaded ? 1 : 0);
+    std::exit(0);
+}
+
+void SdlVersion()
+{
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    std::printf("%d.%d.%d\n", linked.major, linked.minor, linked.patch);
     std::exit(0);
 }
 
@@ -105,13 +115,10 @@ int main(int argc, char *argv[])
         const char *name;
         void (*run)();
     } probes[] = {
-        {"sdl3", Sdl3},
-        {"window", Window},
-        {"texture-limit", TextureLimit},
-        {"texture", Texture},
-        {"draw-color", DrawColor},
-        {"clear", Clear},
-        {"update", Update},
+        {"sdl3", Sdl3},       {"sdl-version", SdlVersion},
+        {"window", Window},   {"texture-limit", TextureLimit},
+        {"texture", Texture}, {"draw-color", DrawColor},
+        {"clear", Clear},     {"update", Update},
         {"copy", Copy},
     };
     for (const auto &probe : probes) {
@@ -122,8 +129,8 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    std::fprintf(
-        stderr,
-        "usage: fatal_probe sdl3|window|texture-limit|texture|draw-color|clear|update|copy\n");
+    std::fprintf(stderr,
+                 "usage: fatal_probe "
+                 "sdl3|sdl-version|window|texture-limit|texture|draw-color|clear|update|copy\n");
     return 2;
 }

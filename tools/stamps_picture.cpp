@@ -1,5 +1,5 @@
 // stamps_picture OUT.ppm: draws what the fast field pass stores for one ball,
-// from the real CFieldStamps, as three 600 x 600 panels side by side:
+// from the real CFieldStamps, as three field-sized panels side by side:
 //   left    the far part at every pixel, the term clamped to 15 (black 0, white
 //           15). What is stored of it is where it steps down: along each row
 //           below the centre and right of it, the ends of the 15 levels' runs

@@ -46,6 +46,9 @@ public:
     // Complete lines read so far ('\n' stripped).
     std::vector<std::string> Lines() const;
 
+    // The child's process id.
+    long Id() const;
+
     // Sends one of kConsoleStops; false if it could not be sent.
     bool RequestStop(const CConsoleStop &stop) const;
     // Stops every thread of the child where it is, until Resume().

@@ -91,6 +91,11 @@ void CChildProcess::ReadToEnd()
     }
 }
 
+long CChildProcess::Id() const
+{
+    return pid;
+}
+
 bool CChildProcess::RequestStop(const CConsoleStop &stop) const
 {
     return kill(pid, stop.request) == 0;

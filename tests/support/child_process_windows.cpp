@@ -137,6 +137,11 @@ void CChildProcess::ReadToEnd()
         output.append(chunk, n);
 }
 
+long CChildProcess::Id() const
+{
+    return static_cast<long>(id);
+}
+
 bool CChildProcess::RequestStop(const CConsoleStop &stop) const
 {
     // Control events go to the processes of one console: the test leaves its
