@@ -58,35 +58,46 @@ fresh_root() {
     mkdir -p "$dir"
     tar -xf "$tarball" -C "$dir"
     clone_head "$dir/root/glowpond" || fail "cloning this repository into $dir"
+    # The certificate authorities that this machine trusts besides Debian's
+    # (update-ca-certificates' local ones, such as a proxy's that inspects
+    # TLS), trusted in the root too: its network is this machine's.
+    if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+        cp /usr/local/share/ca-certificates/*.crt "$dir/usr/local/share/ca-certificates/"
+        in_root "$dir" update-ca-certificates >/dev/null 2>&1 ||
+            fail "update-ca-certificates in $dir, with this machine's local certificate authorities"
+    fi
 }
 
 # in_root DIR COMMAND...: runs COMMAND as root in the root DIR, in
 # /root/glowpond, with a clean environment (no DISPLAY; GLOWPOND_DISPLAY_BASE is
-# kept), in a mount namespace of
-# its own that holds /proc, /sys, /dev, this machine's /tmp, and apt's
-# downloads kept between runs; nothing stays mounted once it ends. Its status
+# kept), in a mount namespace of its own that holds /proc, /sys, /dev, this
+# machine's /tmp, and, kept between runs, apt's downloads and npm's cache
+# (~/.npm/_cacache, which keeps each package under its checksum); nothing
+# stays mounted once it ends. Its status
 # is COMMAND's. The shared /tmp shows each side the other's X displays (their
 # lock files and sockets), so that xvfb-run -a in the root never takes a
 # display number that a server outside it is using, or the other way round.
 in_root() {
-    local dir=$1 archives
+    local dir=$1 archives npm_cache
     shift
     archives=$(deps_prefix "roots/apt-archives-$(basename "$dir")")
-    mkdir -p "$archives/partial"
+    npm_cache=$(deps_prefix roots/npm-cache)
+    mkdir -p "$archives/partial" "$npm_cache" "$dir/root/.npm/_cacache"
     cp /etc/resolv.conf "$dir/etc/resolv.conf"
     # shellcheck disable=SC2016 # the inner bash expands its own arguments
     unshare --mount --propagation private bash -euc '
-        dir=$1 archives=$2
-        shift 2
+        dir=$1 archives=$2 npm_cache=$3
+        shift 3
         mount -t proc proc "$dir/proc"
         mount --rbind /sys "$dir/sys"
         mount --rbind /dev "$dir/dev"
         mount --bind /tmp "$dir/tmp"
         mount --bind "$archives" "$dir/var/cache/apt/archives"
+        mount --bind "$npm_cache" "$dir/root/.npm/_cacache"
         exec chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
             GLOWPOND_DISPLAY_BASE="${GLOWPOND_DISPLAY_BASE:-99}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$@"
+            /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$npm_cache" "$@"
 }
 
 # newcomer_in_root DIR: in the root DIR (fresh_root), what the README's quick
