@@ -32,7 +32,7 @@
 #          (scripts/web-deps.sh)
 #   lint   clang-format 14, Node.js, npm, git and shellcheck (scripts/lint.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
-#          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
+#          Debian releases (scripts/test-debian.sh, test-sdl2-compat.sh)
 #   analyze  the demo's and the test group's libraries, clang-tidy 14 and
 #          cppcheck (scripts/analyze.sh)
 set -euo pipefail
