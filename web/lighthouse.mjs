@@ -9,7 +9,7 @@
 // on the main thread, and a scaled-up slow phone makes that the most of it,
 // which no change to the page can help. The page must also have drawn frames
 // in each run, so that the audit is of the running page. An audit whose trace
-// Chromium recorded incompletely, as Lighthouse reports it, runs once more. With REPORT_DIR,
+// Chromium recorded incompletely, as Lighthouse reports it, runs again. With REPORT_DIR,
 // Lighthouse's whole reports go there as lighthouse-mobile.json and
 // lighthouse-desktop.json.
 // Lighthouse and puppeteer-core come from web/package-lock.json
@@ -40,8 +40,9 @@ const kSecondsToStart = 60;
 // Lighthouse's errors for a trace of the load that Chromium recorded
 // incompletely ("Something went wrong with recording the trace over your page
 // load. Please run Lighthouse again."), which a loaded machine now and then
-// gives, whatever the page: an audit that ends with one of them runs once
-// more. A page that paints nothing ends with NO_FCP or NO_LCP instead.
+// gives, whatever the page: an audit that ends with one of them runs again,
+// up to twice more. A page that paints nothing ends with NO_FCP or NO_LCP
+// instead.
 const kBadTraceRecording = ["NO_TRACING_STARTED", "NO_RESOURCE_REQUEST", "NO_NAVSTART", "NO_DCL", "NO_FMP"];
 // Debian's Chromium with nothing that reaches out of this machine, in a
 // profile of its own. SwiftShader gives the page its WebGL where there is no
@@ -132,11 +133,11 @@ try {
   for (const formFactor of ["mobile", "desktop"]) {
     let started = Date.now();
     let { problems, runtimeError, line } = await audit(server.address, formFactor);
-    if (kBadTraceRecording.includes(runtimeError)) {
+    for (let again = 1; again <= 2 && kBadTraceRecording.includes(runtimeError); ++again) {
       console.log(`lighthouse: ${formFactor}: Lighthouse recorded the load's trace incompletely (${runtimeError}), ` +
-                  "as it does now and then on a loaded machine: once more");
+                  `as it does now and then on a loaded machine: again (${again} of 2)`);
       started = Date.now();
-      ({ problems, line } = await audit(server.address, formFactor));
+      ({ problems, runtimeError, line } = await audit(server.address, formFactor));
     }
     console.log(`lighthouse: ${formFactor}: ${line}, ${((Date.now() - started) / 1000).toFixed(0)} s`);
     for (const problem of problems) {
