@@ -47,10 +47,10 @@ started=$SECONDS
 export GLOWPOND_DISPLAY_BASE=${GLOWPOND_DISPLAY_BASE:-$display_base}
 dir=build/roots/debian-$codename
 fresh_root "$codename" "$dir"
+timings=("$(printf '%5d s  %s' $((SECONDS - started)) "the root, made anew")")
 
 # in_root_timed COMMAND...: COMMAND in the root, which must pass; its time goes
 # into the summary at the end.
-timings=()
 in_root_timed() {
     local step_started=$SECONDS
     in_root "$dir" "$@" || fail "$* in $dir (above)"
