@@ -12,6 +12,9 @@
 #   screenshot) and scripts/test.sh (every test, plain and sanitized, with the
 #   release's GCC and SDL: GCC 12 and SDL 2.26 on 12, GCC 14 and SDL 2.32 on
 #   13);
+#   the README's other commands (lib/roots.sh's readme_in_root): the demo with
+#   SDL's dummy driver (status 1, its "Error in" line) and offscreen driver
+#   (frame lines, status 0 on SIGTERM), scripts/web.sh serving the page;
 #   scripts/test-web.sh (the WebAssembly build with the release's emscripten,
 #   the suite under its Node.js, the page in Chromium, Firefox ESR and
 #   WebKitGTK, Lighthouse's audit);
@@ -60,6 +63,9 @@ in_root_timed() {
 step_started=$SECONDS
 newcomer_in_root "$dir"
 timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "scripts/demo.sh and scripts/test.sh")")
+step_started=$SECONDS
+readme_in_root "$dir"
+timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "the README's other commands")")
 in_root_timed scripts/test-web.sh
 in_root_timed scripts/package.sh
 [ "$release" != 13 ] || in_root_timed scripts/test-compilers.sh g++-13 clang++-19

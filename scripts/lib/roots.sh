@@ -116,3 +116,51 @@ newcomer_in_root() {
     in_root "$dir" scripts/test.sh || fail "scripts/test.sh in $dir (above)"
     echo "$(basename "$0"): scripts/demo.sh and scripts/test.sh passed in $dir in $((SECONDS - started)) s"
 }
+
+# readme_in_root DIR: in the root DIR, after newcomer_in_root, the README's
+# other commands as it gives them, on that release's own packages:
+# SDL_VIDEODRIVER=dummy build/release/glowpond ends at once with status 1 and
+# its "Error in CSDL::CreateRenderer" line; SDL_VIDEODRIVER=offscreen runs it
+# with no display, printing frame lines, until SIGTERM ends it with status 0;
+# scripts/web.sh 0 builds the page and serves it, and the address it prints
+# answers with the page (fetched with the release's Node.js).
+readme_in_root() {
+    local dir=$1 output status started=$SECONDS
+    status=0
+    output=$(in_root "$dir" env SDL_VIDEODRIVER=dummy build/release/glowpond 2>&1) || status=$?
+    local expected="Error in CSDL::CreateRenderer : Couldn't find matching render driver"
+    if [ "$status" -ne 1 ] || [ "$output" != "$expected" ]; then
+        fail "SDL_VIDEODRIVER=dummy build/release/glowpond in $dir: status $status, not 1 with the" \
+            "README's line:"$'\n'"$output"
+    fi
+    status=0
+    output=$(in_root "$dir" timeout --preserve-status -s TERM 2 env SDL_VIDEODRIVER=offscreen \
+        build/release/glowpond 2>&1) || status=$?
+    if [ "$status" -ne 0 ] || ! grep -qE '^[0-9]+\.[0-9]{6}$' <<<"$output"; then
+        fail "SDL_VIDEODRIVER=offscreen build/release/glowpond in $dir: status $status after SIGTERM," \
+            "$(grep -cE '^[0-9]+\.[0-9]{6}$' <<<"$output" || true) frame lines:"$'\n'"$(tail -n 5 <<<"$output")"
+    fi
+    # web.sh serves until it is stopped: its address fetched, then it ends.
+    # shellcheck disable=SC2016 # the root's bash expands its own variables
+    in_root "$dir" bash -c '
+        log=build/web-sh.log
+        scripts/web.sh 0 >"$log" 2>&1 &
+        server=$!
+        trap "kill $server 2>/dev/null || true" EXIT
+        for _ in $(seq 600); do
+            address=$(grep -m 1 -o "^http:[^ ]*" "$log" || true)
+            if [ -n "$address" ] || ! kill -0 "$server" 2>/dev/null; then break; fi
+            sleep 1
+        done
+        [ -n "${address:-}" ] || { cat "$log"; echo "scripts/web.sh printed no address" >&2; exit 1; }
+        # Node.js 18 calls its fetch experimental, on standard error.
+        node --no-warnings -e "fetch(process.argv[1]).then(async (response) => {
+                const page = await response.text();
+                if (!response.ok || !page.includes(\"<title>Glowpond</title>\"))
+                  throw new Error(\"status \" + response.status + \": \" + page.slice(0, 200));
+              }).catch((error) => { console.error(error.message); process.exit(1); })" "$address" ||
+            { echo "the page at $address (scripts/web.sh) is not the page" >&2; exit 1; }
+        echo "scripts/web.sh served the page at $address"' ||
+        fail "scripts/web.sh in $dir (above)"
+    echo "$(basename "$0"): the README's other commands passed in $dir in $((SECONDS - started)) s"
+}
