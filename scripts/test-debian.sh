@@ -49,23 +49,28 @@ started=$SECONDS
 # Display numbers of its own, so that it can run beside the other scripts.
 export GLOWPOND_DISPLAY_BASE=${GLOWPOND_DISPLAY_BASE:-$display_base}
 dir=build/roots/debian-$codename
-fresh_root "$codename" "$dir"
-timings=("$(printf '%5d s  %s' $((SECONDS - started)) "the root, made anew")")
 
-# in_root_timed COMMAND...: COMMAND in the root, which must pass; its time goes
-# into the summary at the end.
+# note_time STARTED NAME: NAME, begun at SECONDS=STARTED, with its time, for
+# the summary at the end.
+timings=()
+note_time() {
+    timings+=("$(printf '%5d s  %s' $((SECONDS - $1)) "$2")")
+}
+# in_root_timed COMMAND...: COMMAND in the root, which must pass; timed.
 in_root_timed() {
     local step_started=$SECONDS
     in_root "$dir" "$@" || fail "$* in $dir (above)"
-    timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "$*")")
+    note_time "$step_started" "$*"
 }
 
+fresh_root "$codename" "$dir"
+note_time "$started" "the root, made anew"
 step_started=$SECONDS
 newcomer_in_root "$dir"
-timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "scripts/demo.sh and scripts/test.sh")")
+note_time "$step_started" "scripts/demo.sh and scripts/test.sh"
 step_started=$SECONDS
 readme_in_root "$dir"
-timings+=("$(printf '%5d s  %s' $((SECONDS - step_started)) "the README's other commands")")
+note_time "$step_started" "the README's other commands"
 in_root_timed scripts/test-web.sh
 in_root_timed scripts/package.sh
 [ "$release" != 13 ] || in_root_timed scripts/test-compilers.sh g++-13 clang++-19
