@@ -35,7 +35,7 @@
 #          backend has no seat; cage) and grim, which reads sway's picture
 #          back (scripts/test-wayland.sh)
 #   roots  mmdebstrap and ImageMagick, which make and check roots of other
-#          Debian releases (scripts/test-debian13.sh, test-sdl2-compat.sh)
+#          Debian releases (scripts/test-debian.sh, test-sdl2-compat.sh)
 #   analyze  the demo's and the test group's libraries, clang-tidy 14 and
 #          cppcheck (scripts/analyze.sh)
 set -euo pipefail

@@ -12,10 +12,13 @@
 #   GoogleTest from the sources that libgtest-dev installs in /usr/src.
 #   The npm packages that drive the browsers in the web tests (puppeteer-core,
 #   selenium-webdriver) and audit the page (lighthouse), exactly as
-#   web/package-lock.json pins them, by `npm ci`: no install script runs, no
-#   browser is downloaded, since the tests drive Debian's own, and every
-#   package must declare the Node.js that runs it (each pinned version runs on
-#   Debian 12's Node.js 18 and Debian 13's 20: docs/platforms.md, "Node.js").
+#   web/package-lock.json pins them, by `npm ci` of the npm that
+#   scripts/npm/package-lock.json pins (lib/deps.sh's project_npm, which the
+#   system's npm installs: Debian's 9.2 cannot install this lockfile itself):
+#   no install script runs, no browser is downloaded, since the tests drive
+#   Debian's own, and every package must declare the Node.js that runs it
+#   (each pinned version runs on Debian 12's Node.js 18 and Debian 13's 20:
+#   docs/platforms.md, "Node.js").
 # apt fetches the source package through lib/deps.sh's own apt configuration, kept
 # in the same cache (apt-sources/); /etc/apt is not changed, and no root is
 # needed.

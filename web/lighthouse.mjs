@@ -8,7 +8,8 @@
 // without a GPU, as CI's are, the page's WebGL runs in software (SwiftShader)
 // on the main thread, and a scaled-up slow phone makes that the most of it,
 // which no change to the page can help. The page must also have drawn frames
-// in each run, so that the audit is of the running page. With REPORT_DIR,
+// in each run, so that the audit is of the running page. An audit whose trace
+// Chromium recorded incompletely, as Lighthouse reports it, runs again. With REPORT_DIR,
 // Lighthouse's whole reports go there as lighthouse-mobile.json and
 // lighthouse-desktop.json.
 // Lighthouse and puppeteer-core come from web/package-lock.json
@@ -36,6 +37,13 @@ const kJudged = ["accessibility", "best-practices", "seo"];
 const kMeasures = ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time",
                    "cumulative-layout-shift", "speed-index"];
 const kSecondsToStart = 60;
+// Lighthouse's errors for a trace of the load that Chromium recorded
+// incompletely ("Something went wrong with recording the trace over your page
+// load. Please run Lighthouse again."), which a loaded machine now and then
+// gives, whatever the page: an audit that ends with one of them runs again,
+// up to twice more. A page that paints nothing ends with NO_FCP or NO_LCP
+// instead.
+const kBadTraceRecording = ["NO_TRACING_STARTED", "NO_RESOURCE_REQUEST", "NO_NAVSTART", "NO_DCL", "NO_FMP"];
 // Debian's Chromium with nothing that reaches out of this machine, in a
 // profile of its own. SwiftShader gives the page its WebGL where there is no
 // GPU, as in the browser test.
@@ -68,7 +76,8 @@ function serve() {
 }
 
 // One audit of the page at `address`, as `formFactor` ("mobile", "desktop"):
-// the problems found, and a line of the figures.
+// the problems found, a line of the figures, and Lighthouse's runtime error's
+// code, if it had one.
 async function audit(address, formFactor) {
   const profile = mkdtempSync(join(tmpdir(), "glowpond-lighthouse-"));
   const browser = await puppeteer.launch({
@@ -109,8 +118,9 @@ async function audit(address, formFactor) {
       problems.push(`${category.title} ${score}, not 100: ${failed.join("; ") || "no failing audit named"}`);
     }
     const measures = kMeasures.map((id) => `${lhr.audits[id].title.toLowerCase()} ${lhr.audits[id].displayValue}`);
-    return { problems, line: `${scores.join(", ")} (${measures.join(", ")}; Lighthouse ${lhr.lighthouseVersion}, ` +
-                             `${await browser.version()}, ${shown.frames} frames drawn)` };
+    return { problems, runtimeError: lhr.runtimeError?.code,
+             line: `${scores.join(", ")} (${measures.join(", ")}; Lighthouse ${lhr.lighthouseVersion}, ` +
+                    `${await browser.version()}, ${shown.frames} frames drawn)` };
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -121,8 +131,14 @@ const server = await serve();
 const failed = [];
 try {
   for (const formFactor of ["mobile", "desktop"]) {
-    const started = Date.now();
-    const { problems, line } = await audit(server.address, formFactor);
+    let started = Date.now();
+    let { problems, runtimeError, line } = await audit(server.address, formFactor);
+    for (let again = 1; again <= 2 && kBadTraceRecording.includes(runtimeError); ++again) {
+      console.log(`lighthouse: ${formFactor}: Lighthouse recorded the load's trace incompletely (${runtimeError}), ` +
+                  `as it does now and then on a loaded machine: again (${again} of 2)`);
+      started = Date.now();
+      ({ problems, runtimeError, line } = await audit(server.address, formFactor));
+    }
     console.log(`lighthouse: ${formFactor}: ${line}, ${((Date.now() - started) / 1000).toFixed(0)} s`);
     for (const problem of problems) {
       console.error(`lighthouse: ${formFactor}: FAILED: ${problem}`);

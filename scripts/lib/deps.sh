@@ -222,16 +222,49 @@ npm_modules() {
 
 # install_npm_modules FOLDER PREFIX [NPM_CI_ARGS...]: unless they are there,
 # installs into PREFIX (npm_modules) the npm packages exactly as
-# FOLDER/package-lock.json pins them, by `npm ci`, with no install script run.
+# FOLDER/package-lock.json pins them, by `npm ci` of the project's own npm
+# (project_npm), with no install script run.
 install_npm_modules() {
-    local folder=$1 prefix=$2 work
+    local folder=$1 prefix=$2 npm
     shift 2
     [ ! -d "$prefix/node_modules" ] || return 0
+    npm=$(project_npm) || return 1
+    npm_ci "$folder" "$prefix" node "$npm" -- "$@"
+}
+
+# project_npm: installs, unless it is there, the npm that
+# scripts/npm/package-lock.json pins, with the system's npm, and prints its
+# npm-cli.js. The project's other lockfiles are installed by that one npm on
+# every Node.js from Debian 12's 18.20.4 on, whatever npm the system has:
+# Debian 12 and 13 ship npm 9.2.0, whose `npm ci` stops at web/'s overrides
+# (its @npmcli/arborist compares the tag `latest`, by which Lighthouse's trace
+# engine names two of its packages, as a version range: "Invalid comparator:
+# latest"); the npm of other installs of Node.js is newer and differs again.
+# npm 10.9 runs on Node.js 18.17 and newer; 11 asks for 20.17.
+project_npm() {
+    local prefix
+    prefix=$(npm_modules scripts/npm npm)
+    [ -d "$prefix/node_modules" ] || npm_ci scripts/npm "$prefix" npm -- --engine-strict || return 1
+    echo "$prefix/node_modules/npm/bin/npm-cli.js"
+}
+
+# npm_ci FOLDER PREFIX NPM... -- [NPM_CI_ARGS...]: installs into PREFIX the
+# npm packages that FOLDER/package-lock.json pins, by `NPM... ci` in a scratch
+# folder that then becomes PREFIX whole.
+npm_ci() {
+    local folder=$1 prefix=$2 work npm=()
+    shift 2
+    while [ "$1" != -- ]; do
+        npm+=("$1")
+        shift
+    done
+    shift
     work=$(deps_scratch)
     cp "$folder/package.json" "$folder/package-lock.json" "$work/"
-    if ! (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error "$@" >/dev/null); then
+    if ! (cd "$work" && "${npm[@]}" ci --ignore-scripts --no-audit --no-fund --loglevel=error "$@" >/dev/null); then
         rm -rf "$work"
-        echo "deps.sh: npm ci of $folder/package-lock.json into $prefix failed" >&2
+        echo "deps.sh: npm ci of $folder/package-lock.json into $prefix failed (${npm[*]}," \
+            "$("${npm[@]}" --version 2>/dev/null), on Node.js $(node --version))" >&2
         return 1
     fi
     publish "$work" "$prefix"

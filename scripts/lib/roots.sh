@@ -58,35 +58,46 @@ fresh_root() {
     mkdir -p "$dir"
     tar -xf "$tarball" -C "$dir"
     clone_head "$dir/root/glowpond" || fail "cloning this repository into $dir"
+    # The certificate authorities that this machine trusts besides Debian's
+    # (update-ca-certificates' local ones, such as a proxy's that inspects
+    # TLS), trusted in the root too: its network is this machine's.
+    if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+        cp /usr/local/share/ca-certificates/*.crt "$dir/usr/local/share/ca-certificates/"
+        in_root "$dir" update-ca-certificates >/dev/null 2>&1 ||
+            fail "update-ca-certificates in $dir, with this machine's local certificate authorities"
+    fi
 }
 
 # in_root DIR COMMAND...: runs COMMAND as root in the root DIR, in
 # /root/glowpond, with a clean environment (no DISPLAY; GLOWPOND_DISPLAY_BASE is
-# kept), in a mount namespace of
-# its own that holds /proc, /sys, /dev, this machine's /tmp, and apt's
-# downloads kept between runs; nothing stays mounted once it ends. Its status
+# kept), in a mount namespace of its own that holds /proc, /sys, /dev, this
+# machine's /tmp, and, kept between runs, apt's downloads and npm's cache
+# (~/.npm/_cacache, which keeps each package under its checksum); nothing
+# stays mounted once it ends. Its status
 # is COMMAND's. The shared /tmp shows each side the other's X displays (their
 # lock files and sockets), so that xvfb-run -a in the root never takes a
 # display number that a server outside it is using, or the other way round.
 in_root() {
-    local dir=$1 archives
+    local dir=$1 archives npm_cache
     shift
     archives=$(deps_prefix "roots/apt-archives-$(basename "$dir")")
-    mkdir -p "$archives/partial"
+    npm_cache=$(deps_prefix roots/npm-cache)
+    mkdir -p "$archives/partial" "$npm_cache" "$dir/root/.npm/_cacache"
     cp /etc/resolv.conf "$dir/etc/resolv.conf"
     # shellcheck disable=SC2016 # the inner bash expands its own arguments
     unshare --mount --propagation private bash -euc '
-        dir=$1 archives=$2
-        shift 2
+        dir=$1 archives=$2 npm_cache=$3
+        shift 3
         mount -t proc proc "$dir/proc"
         mount --rbind /sys "$dir/sys"
         mount --rbind /dev "$dir/dev"
         mount --bind /tmp "$dir/tmp"
         mount --bind "$archives" "$dir/var/cache/apt/archives"
+        mount --bind "$npm_cache" "$dir/root/.npm/_cacache"
         exec chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
             GLOWPOND_DISPLAY_BASE="${GLOWPOND_DISPLAY_BASE:-99}" \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-            /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$@"
+            /bin/bash -c "cd /root/glowpond && \"\$@\"" bash "$@"' bash "$dir" "$archives" "$npm_cache" "$@"
 }
 
 # newcomer_in_root DIR: in the root DIR (fresh_root), what the README's quick
@@ -107,4 +118,52 @@ newcomer_in_root() {
         fail "scripts/demo.sh in $dir left no $size screenshot"
     in_root "$dir" scripts/test.sh || fail "scripts/test.sh in $dir (above)"
     echo "$(basename "$0"): scripts/demo.sh and scripts/test.sh passed in $dir in $((SECONDS - started)) s"
+}
+
+# readme_in_root DIR: in the root DIR, after newcomer_in_root, the README's
+# other commands as it gives them, on that release's own packages:
+# SDL_VIDEODRIVER=dummy build/release/glowpond ends at once with status 1 and
+# its "Error in CSDL::CreateRenderer" line; SDL_VIDEODRIVER=offscreen runs it
+# with no display, printing frame lines, until SIGTERM ends it with status 0;
+# scripts/web.sh 0 builds the page and serves it, and the address it prints
+# answers with the page (fetched with the release's Node.js).
+readme_in_root() {
+    local dir=$1 output status started=$SECONDS
+    status=0
+    output=$(in_root "$dir" env SDL_VIDEODRIVER=dummy build/release/glowpond 2>&1) || status=$?
+    local expected="Error in CSDL::CreateRenderer : Couldn't find matching render driver"
+    if [ "$status" -ne 1 ] || [ "$output" != "$expected" ]; then
+        fail "SDL_VIDEODRIVER=dummy build/release/glowpond in $dir: status $status, not 1 with the" \
+            "README's line:"$'\n'"$output"
+    fi
+    status=0
+    output=$(in_root "$dir" timeout --preserve-status -s TERM 2 env SDL_VIDEODRIVER=offscreen \
+        build/release/glowpond 2>&1) || status=$?
+    if [ "$status" -ne 0 ] || ! grep -qE '^[0-9]+\.[0-9]{6}$' <<<"$output"; then
+        fail "SDL_VIDEODRIVER=offscreen build/release/glowpond in $dir: status $status after SIGTERM," \
+            "$(grep -cE '^[0-9]+\.[0-9]{6}$' <<<"$output" || true) frame lines:"$'\n'"$(tail -n 5 <<<"$output")"
+    fi
+    # web.sh serves until it is stopped: its address fetched, then it ends.
+    # shellcheck disable=SC2016 # the root's bash expands its own variables
+    in_root "$dir" bash -c '
+        log=build/web-sh.log
+        scripts/web.sh 0 >"$log" 2>&1 &
+        server=$!
+        trap "kill $server 2>/dev/null || true" EXIT
+        for _ in $(seq 600); do
+            address=$(grep -m 1 -o "^http:[^ ]*" "$log" || true)
+            if [ -n "$address" ] || ! kill -0 "$server" 2>/dev/null; then break; fi
+            sleep 1
+        done
+        [ -n "${address:-}" ] || { cat "$log"; echo "scripts/web.sh printed no address" >&2; exit 1; }
+        # Node.js 18 calls its fetch experimental, on standard error.
+        node --no-warnings -e "fetch(process.argv[1]).then(async (response) => {
+                const page = await response.text();
+                if (!response.ok || !page.includes(\"<title>Glowpond</title>\"))
+                  throw new Error(\"status \" + response.status + \": \" + page.slice(0, 200));
+              }).catch((error) => { console.error(error.message); process.exit(1); })" "$address" ||
+            { echo "the page at $address (scripts/web.sh) is not the page" >&2; exit 1; }
+        echo "scripts/web.sh served the page at $address"' ||
+        fail "scripts/web.sh in $dir (above)"
+    echo "$(basename "$0"): the README's other commands passed in $dir in $((SECONDS - started)) s"
 }
