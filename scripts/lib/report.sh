@@ -7,7 +7,8 @@
 # holds: scripts/bench.sh's header). GLOWPOND_REPORT_ROUNDS (default 3) rounds
 # of field_bench and present_bench, alternated; GLOWPOND_REPORT_SECONDS (default
 # 10) of the running demo; with --checks, the commands of GLOWPOND_REPORT_CHECKS
-# (comma-separated; default report_checks's) timed in fresh clones.
+# (comma-separated; default report_checks's) timed in fresh clones. The page's
+# SDL is the prefix that web_environment exports as GLOWPOND_WEB_SDL2.
 write_report() {
     local checks=0 out=docs/performance.md
     if [ "${1:-}" = --checks ]; then
@@ -70,7 +71,8 @@ write_report() {
 
 # report_checks: the checks a contributor runs, one a line, in the order they
 # are timed (each finds what those before it built: test-packages.sh the
-# packages of package.sh).
+# packages of package.sh); GLOWPOND_REPORT_CHECKS, comma-separated, instead
+# where it is set.
 report_checks() {
     if [ -n "${GLOWPOND_REPORT_CHECKS:-}" ]; then
         tr ',' '\n' <<<"$GLOWPOND_REPORT_CHECKS"
