@@ -17,10 +17,10 @@ write_report() {
     fi
     [ $# -eq 0 ] || out=$1
     local rounds=${GLOWPOND_REPORT_ROUNDS:-3} seconds=${GLOWPOND_REPORT_SECONDS:-10}
-    local work=build/report started=$SECONDS load_start round
+    local measured=build/report started=$SECONDS load_start round
     load_start=$(cut -d ' ' -f 1-3 /proc/loadavg)
-    mkdir -p "$work"
-    rm -f "$work"/*.json "$work"/*.txt
+    mkdir -p "$measured"
+    rm -f "$measured"/*.json "$measured"/*.txt
 
     install_packages test plot web
     configure_preset bench
@@ -30,9 +30,9 @@ write_report() {
     for ((round = 1; round <= rounds; ++round)); do
         echo "report: round $round of $rounds: field_bench, then present_bench"
         build/bench/bench/field_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-            --benchmark_format=json >"$work/field-$round.json"
+            --benchmark_format=json >"$measured/field-$round.json"
         on_virtual_display 1280x1024x24 build/bench/bench/present_bench --benchmark_repetitions=5 \
-            --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/present-$round.json" ||
+            --benchmark_report_aggregates_only=true --benchmark_format=json >"$measured/present-$round.json" ||
             fail "present_bench failed in round $round"
     done
 
@@ -40,7 +40,7 @@ write_report() {
     local picture=build/pictures/frame-times.png
     [ "$(dirname "$out")" != docs ] || picture=docs/frame-times.png
     echo "report: the running demo for $seconds s (scripts/plot.sh)"
-    scripts/plot.sh "$seconds" "$picture" | tee "$work/plot.txt"
+    scripts/plot.sh "$seconds" "$picture" | tee "$measured/plot.txt"
 
     # The page, as scripts/web.sh builds it.
     echo "report: the page (the web-release preset)"
@@ -50,19 +50,19 @@ write_report() {
         web_environment
         configure_preset web-release
         build_targets build/web-release glowpond >/dev/null
-        web_folder build/web-release "$work/site"
-        emcc --version | head -n 1 >"$work/emscripten.txt"
-        echo "$GLOWPOND_WEB_SDL2" >"$work/web-sdl2.txt"
+        web_folder build/web-release "$measured/site"
+        emcc --version | head -n 1 >"$measured/emscripten.txt"
+        echo "$GLOWPOND_WEB_SDL2" >"$measured/web-sdl2.txt"
     )
 
-    [ "$checks" -eq 0 ] || time_checks "$work"
+    [ "$checks" -eq 0 ] || time_checks "$measured"
 
     # The compiler as its own name and version, with the distribution's build.
     local cxx compiler
     cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/bench/CMakeCache.txt)
     compiler="$(basename "$(readlink -f "$(command -v "$cxx")")") $("$cxx" -dumpfullversion)"
     compiler+=" ($("$cxx" --version | head -n 1 | sed -n 's/^[^(]*(\([^)]*\)).*/\1/p'))"
-    python3 scripts/lib/report.py "$work" "$out" "$rounds" "$seconds" \
+    python3 scripts/lib/report.py "$measured" "$out" "$rounds" "$seconds" \
         "$compiler" "$(pkg-config --modversion sdl2)" \
         "$load_start" "$(cut -d ' ' -f 1-3 /proc/loadavg)" "$((SECONDS - started))" "$checks" \
         "$(git rev-parse --short HEAD)" "$(git status --porcelain -- . ":!$out" ":!docs/frame-times.png" | wc -l)"
