@@ -2,7 +2,6 @@
 #     REPORT_SECONDS CHECKS COMMIT CHANGED: writes the performance report OUT from
 # what scripts/lib/report.sh measured into WORK. Run by scripts/bench.sh --report.
 import glob
-import gzip
 import json
 import os
 import platform
@@ -207,7 +206,9 @@ site = os.path.join(work, "site")
 total = total_gzip = 0
 for name in sorted(os.listdir(site)):
     data = open(os.path.join(site, name), "rb").read()
-    packed = len(gzip.compress(data, compresslevel=9, mtime=0))
+    # As a reader checks it: gzip -9 FILE, whose header names the file.
+    packed = len(subprocess.run(["gzip", "-9", "-c", os.path.join(site, name)], capture_output=True,
+                                check=True).stdout)
     total, total_gzip = total + len(data), total_gzip + packed
     emit(f"| `{name}` | {len(data):,} | {packed:,} |")
 emit(f"| All | {total:,} ({total / 1024:.0f} KiB) | {total_gzip:,} ({total_gzip / 1024:.0f} KiB) |")
