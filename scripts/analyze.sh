@@ -7,18 +7,19 @@
 #   clang-tidy 14 (Debian 12's) with the checks that .clang-tidy names
 #              (bugprone, performance, portability and the Clang static
 #              analyzer; bench/.clang-tidy leaves one out there)
-#   cppcheck   (the Debian release's, which it names) with its warning, performance and
-#              portability checks, which know SDL, GoogleTest and POSIX from
-#              their own libraries and Google Benchmark's macros from
-#              scripts/analyze/benchmark.cfg
+#   cppcheck   (the Debian release's, which it names) with its warning,
+#              performance and portability checks, which know SDL, GoogleTest
+#              and POSIX from their own libraries and Google Benchmark's macros
+#              from scripts/analyze/benchmark.cfg
 # Prints each finding as FILE:LINE:..., and fails if there is any. A finding
 # that is wrong for one line is suppressed there with its reason:
 # NOLINT(check) for clang-tidy, // cppcheck-suppress ID for cppcheck.
 # cppcheck's own internal errors (cppcheckError, internalAstError,
-# internalError, instantiationError, cppcheckLimit: where it gave up on a
-# function, such as "Cyclic reverse analysis" on correct code) are no finding
-# about the code: it prints them apart, as the places it did not analyse, and
-# does not fail on them.
+# internalError, instantiationError, cppcheckLimit: where it stopped analysing
+# correct code, such as "Cyclic reverse analysis" or "AST broken" on code that
+# GCC and Clang compile with warnings as errors) are no finding about the code:
+# it prints them apart, as places cppcheck did not analyse, and does not fail
+# on them.
 # Left out, and compiled with warnings as errors by the builds that have them:
 # web/page_info.cpp, unless emscripten's headers are installed (the web group),
 # and tests/support's Windows files, which need <windows.h>. Installs what it
