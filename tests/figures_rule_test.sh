@@ -59,6 +59,7 @@ case_ history-without-date "CHANGELOG.md:$(($(lines CHANGELOG.md) + 2))" CHANGEL
     "- On an AMD EPYC Zen 5: the pass 41 µs."
 case_ what-was-tried pass docs/frame.md \
     "On a Zen 5, 4 January 2027, a form tried: 12 µs slower."
+# shellcheck disable=SC2016 # the backquotes are the report's own, not a command
 case_ report-without-its-stamp docs/performance.md:1 docs/performance.md:sed 's/^Written by `scripts/Typed by `scripts/' 
 
 if [ "$failed" -eq 0 ]; then
