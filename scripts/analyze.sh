@@ -15,11 +15,11 @@
 # that is wrong for one line is suppressed there with its reason:
 # NOLINT(check) for clang-tidy, // cppcheck-suppress ID for cppcheck.
 # cppcheck's own internal errors (cppcheckError, internalAstError,
-# internalError, instantiationError, cppcheckLimit: where it stopped analysing
-# correct code, such as "Cyclic reverse analysis" or "AST broken" on code that
-# GCC and Clang compile with warnings as errors) are no finding about the code:
-# it prints them apart, as places cppcheck did not analyse, and does not fail
-# on them.
+# internalError, instantiationError, cppcheckLimit) and its syntaxError, where
+# it stopped analysing code that GCC and Clang compile with warnings as errors
+# in CI ("Cyclic reverse analysis", "AST broken", a syntax error in a correct
+# templated lambda), are no finding about the code: it prints them apart, as
+# places cppcheck did not analyse, and does not fail on them.
 # Left out, and compiled with warnings as errors by the builds that have them:
 # web/page_info.cpp, unless emscripten's headers are installed (the web group),
 # and tests/support's Windows files, which need <windows.h>. Installs what it
@@ -102,12 +102,13 @@ cppcheck --project="$database/compile_commands.json" --enable=warning,performanc
 cppcheck_seconds=$((SECONDS - cppcheck_started))
 
 # cppcheck's internal errors, set apart from the findings.
-internal='\[cppcheck-(cppcheckError|internalAstError|internalError|instantiationError|cppcheckLimit)\]$'
+internal='\[cppcheck-(cppcheckError|internalAstError|internalError|instantiationError|cppcheckLimit|syntaxError)\]$'
 gave_up=$(sort -u "$findings" | grep -E "$internal" || true)
 if [ -n "$gave_up" ]; then
     echo "$gave_up"
-    echo "analyze.sh: cppcheck gave up on the places above with an internal error of its own, not a" \
-        "finding: they are not analysed by cppcheck (clang-tidy still is); not a failure"
+    echo "analyze.sh: cppcheck stopped at the places above with an error of its own, not a finding" \
+        "about the code, which the compilers take with warnings as errors: cppcheck did not analyse" \
+        "them (clang-tidy did); not a failure"
     grep -vE "$internal" "$findings" >"$findings.kept" || true
     mv "$findings.kept" "$findings"
 fi
