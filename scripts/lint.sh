@@ -34,6 +34,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 source scripts/lib/deps.sh
+source scripts/lib/changelog.sh
 show_help_if_asked "$@"
 
 install_packages lint
@@ -62,41 +63,8 @@ install_npm_modules scripts/links "$links" && node scripts/check-links.mjs "$lin
     failed+=(links)
 
 # --- changelog --------------------------------------------------------------------
-version=$(project_version)
 release=$(sed -n 's/^ *set(GLOWPOND_RELEASE_DATE "\(.*\)")/\1/p' CMakeLists.txt cmake/*.cmake | head -n 1)
-# The sections as LINE:HEADING; the newest release's is the first, or the one
-# after "## Unreleased".
-sections=$(grep -n '^## ' CHANGELOG.md || true)
-first=$(head -n 1 <<<"$sections")
-unreleased=$(grep -c ':## Unreleased' <<<"$sections" || true)
-misplaced=$(grep '^[0-9]*:## Unreleased' <<<"$sections" | tail -n 1)
-newest=$first
-[ "${first#*:}" != "## Unreleased" ] || newest=$(sed -n 2p <<<"$sections")
-if [ -z "$version" ] || [ -z "$release" ]; then
-    echo "lint.sh: changelog: no project(Glowpond VERSION ...) in CMakeLists.txt or no" \
-        "set(GLOWPOND_RELEASE_DATE \"...\") in CMakeLists.txt or cmake/*.cmake" >&2
-    failed+=(changelog)
-elif [ -z "$newest" ]; then
-    echo "lint.sh: changelog: CHANGELOG.md has no release's section (a line starting \"## \" after" \
-        "\"## Unreleased\")" >&2
-    failed+=(changelog)
-elif [ "$unreleased" -gt 1 ] || { [ "$unreleased" -eq 1 ] && [ "${first#*:}" != "## Unreleased" ]; }; then
-    echo "CHANGELOG.md:${misplaced%%:*}: \"## Unreleased\" must be the first section, once, headed so alone" >&2
-    failed+=(changelog)
-# The day as the date itself writes it (as cmake/Packaging.cmake reads it), in
-# whatever time zone it is given.
-elif ! day=$(date -d "$(sed -E 's/^[A-Za-z]+, ([0-9]+ [A-Za-z]+ [0-9]+) .*$/\1/' <<<"$release")" +%F 2>/dev/null); then
-    echo "lint.sh: changelog: GLOWPOND_RELEASE_DATE \"$release\" is not a date" >&2
-    failed+=(changelog)
-elif [ "${newest#*:}" != "## $version ($day)" ]; then
-    echo "CHANGELOG.md:${newest%%:*}: the newest release's section is \"${newest#*:}\", not" \
-        "\"## $version ($day)\": project(VERSION) and the day of GLOWPOND_RELEASE_DATE (cutting a" \
-        "release: CONTRIBUTING.md)" >&2
-    failed+=(changelog)
-else
-    echo "lint.sh: changelog: the newest release is $version of $day, as the packages say" \
-        "$([ "${first#*:}" != "## Unreleased" ] || echo "(after Unreleased)")"
-fi
+check_changelog CHANGELOG.md "$(project_version)" "$release" || failed+=(changelog)
 
 # --- drift ------------------------------------------------------------------------
 node scripts/check-drift.mjs || failed+=(drift)
