@@ -239,8 +239,9 @@ emit("")
 emit("## Not in this report")
 emit("")
 emit("- The page's own frame times in Chromium, Firefox and WebKit: `GLOWPOND_WEB_SECONDS=20 "
-     "scripts/test-web.sh` prints the median each engine's page shows, after the whole web suite; too slow, "
-     "and under load too unsteady, to run here each time.")
+     "scripts/test-web.sh` prints the median each engine's page shows, after the whole web suite. Not run "
+     "here: on a shared machine those medians follow the load more than the page, and an engine's timer "
+     "steps are a sizeable part of a frame's time.")
 emit("- Lighthouse's performance score, which `scripts/test-web.sh` prints and does not judge: without a GPU "
      "the page's WebGL runs in software.")
 emit("- Any path this CPU cannot run, and any speed on ARM or on Windows: emulated runs (qemu, Wine, the "
