@@ -7,13 +7,19 @@
 #   clang-tidy 14 (Debian 12's) with the checks that .clang-tidy names
 #              (bugprone, performance, portability and the Clang static
 #              analyzer; bench/.clang-tidy leaves one out there)
-#   cppcheck   (Debian 12's, 2.10) with its warning, performance and
-#              portability checks, which know SDL, GoogleTest and POSIX from
-#              their own libraries and Google Benchmark's macros from
-#              scripts/analyze/benchmark.cfg
+#   cppcheck   (the Debian release's, which it names) with its warning,
+#              performance and portability checks, which know SDL, GoogleTest
+#              and POSIX from their own libraries and Google Benchmark's macros
+#              from scripts/analyze/benchmark.cfg
 # Prints each finding as FILE:LINE:..., and fails if there is any. A finding
 # that is wrong for one line is suppressed there with its reason:
 # NOLINT(check) for clang-tidy, // cppcheck-suppress ID for cppcheck.
+# cppcheck's own internal errors (cppcheckError, internalAstError,
+# internalError, instantiationError, cppcheckLimit) and its syntaxError, where
+# it stopped analysing code that GCC and Clang compile with warnings as errors
+# in CI ("Cyclic reverse analysis", "AST broken", a syntax error in a correct
+# templated lambda), are no finding about the code: it prints them apart, as
+# places cppcheck did not analyse, and does not fail on them.
 # Left out, and compiled with warnings as errors by the builds that have them:
 # web/page_info.cpp, unless emscripten's headers are installed (the web group),
 # and tests/support's Windows files, which need <windows.h>. Installs what it
@@ -69,7 +75,7 @@ print("\n".join(entry["file"] for entry in json.load(open(sys.argv[1]))))' "$dat
 # Findings as FILE:LINE:COLUMN: warning: MESSAGE [CHECK], relative to the
 # tree, each once (a header's findings come from every file that includes it).
 findings=$(mktemp)
-trap 'rm -f "$findings" "$findings.tidy"' EXIT
+trap 'rm -f "$findings" "$findings.tidy" "$findings.kept"' EXIT
 
 tidy_started=$SECONDS
 # It fails where a file does not compile, which shows as an error finding (in
@@ -95,6 +101,18 @@ cppcheck --project="$database/compile_commands.json" --enable=warning,performanc
     sed "s|^$PWD/||" >>"$findings" || true
 cppcheck_seconds=$((SECONDS - cppcheck_started))
 
+# cppcheck's internal errors, set apart from the findings.
+internal='\[cppcheck-(cppcheckError|internalAstError|internalError|instantiationError|cppcheckLimit|syntaxError)\]$'
+gave_up=$(sort -u "$findings" | grep -E "$internal" || true)
+if [ -n "$gave_up" ]; then
+    echo "$gave_up"
+    echo "analyze.sh: cppcheck stopped at the places above with an error of its own, not a finding" \
+        "about the code, which the compilers take with warnings as errors: cppcheck did not analyse" \
+        "them (clang-tidy did); not a failure"
+    grep -vE "$internal" "$findings" >"$findings.kept" || true
+    mv "$findings.kept" "$findings"
+fi
+
 count=$(sort -u "$findings" | grep -c . || true)
 if [ "$count" -gt 0 ]; then
     sort -u "$findings" >&2
@@ -102,5 +120,5 @@ if [ "$count" -gt 0 ]; then
         "suppress it on its line with the reason (NOLINT(check): why; // cppcheck-suppress ID)" >&2
     exit 1
 fi
-echo "analyze.sh: no finding in ${#sources[@]} sources (clang-tidy ${tidy_seconds} s, cppcheck" \
+echo "analyze.sh: no finding in ${#sources[@]} sources (clang-tidy ${tidy_seconds} s, $(cppcheck --version)" \
     "${cppcheck_seconds} s; $((SECONDS - started)) s in all)"

@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# scripts/bench.sh [BENCHMARK_FLAGS...]: builds a Release build with the
-# benchmarks, runs field_bench (every field path this CPU can run, warm, beside
-# the plain evaluation, a frame copy and the stamps' build; medians of five
-# repetitions) and prints how many times faster the path the demo uses is than
-# the plain evaluation, for the field pass alone and for the whole timed part
-# of a frame (field pass and motion). BENCHMARK_FLAGS go to Google Benchmark;
+# scripts/bench.sh [--report [--checks] [OUT.md]] [BENCHMARK_FLAGS...]: builds a
+# Release build with the benchmarks (the bench preset, build/bench), runs
+# field_bench (every field path this CPU can run, warm, beside the plain
+# evaluation, a frame copy and the stamps' build; medians of five repetitions)
+# and prints how many times faster the path the demo uses is than the plain
+# evaluation, for the field pass alone and for the whole timed part of a frame
+# (field pass and motion). BENCHMARK_FLAGS go to Google Benchmark;
 # build/bench/bench/field_bench --help lists them.
-# It builds the bench preset (build/bench).
+# With --report it writes the one document the figures live in, OUT.md
+# (default docs/performance.md), stamped with the CPU, its features, the cores,
+# the compiler, SDL, the commit and the date: each field path warm
+# (field_bench) and in the demo's loop (present_bench, on a virtual display)
+# beside the frame copy of each, in GLOWPOND_REPORT_ROUNDS rounds (default 3)
+# that alternate the two; the stamps' build and size; the parts of a loop turn;
+# the running demo's printed frame times beside the loop's copy, from
+# scripts/plot.sh (GLOWPOND_REPORT_SECONDS, default 10, renewing
+# docs/frame-times.png when OUT.md is under docs/); and the page's bytes, as
+# built by the web-release preset, plain and by gzip -9. With --checks it also
+# times the checks a contributor runs, each in a fresh clone of HEAD under
+# build/report/, first on every core, then on two (taskset -c 0,1):
+# GLOWPOND_REPORT_CHECKS, a comma-separated list of commands, replaces the
+# list it times. Installs what it needs first (the test, plot and web groups).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 source scripts/lib/run.sh
 show_help_if_asked "$@"
 
+if [ "${1:-}" = --report ]; then
+    shift
+    source scripts/lib/report.sh
+    write_report "$@"
+    exit 0
+fi
 build=build/bench
 prepare test bench none
 build_targets "$build" field_bench >/dev/null

@@ -16,15 +16,19 @@
 //                its checks table (first column "Check", a column "Alone")
 //                names every script that .ci/run runs, in the order .ci/run
 //                first runs them, and only scripts that exist.
-//   figures      a measured figure in the documents (a number with s, ms, µs,
-//                ns, min, seconds, minutes, hours, %, ×, fps, kB, KB, KiB, MB,
-//                MiB, GB or GiB) names the CPU and the date it was measured
-//                on: a paragraph or list item in its own text, or in the
-//                paragraph that introduces its list; a table in a row, or in
-//                the paragraph right above it, its caption. A size such as
-//                1280 × 1024 is no figure. A block whose numbers are no
-//                measurements (computed sizes, counts of the code's own,
-//                settings such as a timeout) says so with
+//   figures      the measured figures live in one generated report,
+//                docs/performance.md, which scripts/bench.sh --report writes
+//                and which says so first; and in the history, CHANGELOG.md and
+//                any section headed "What was tried", where each names the CPU
+//                and the date it was measured on (a paragraph or list item in
+//                its own text or in the paragraph that introduces its list; a
+//                table in a row or in its caption, the paragraph right above
+//                it). Anywhere else a figure (a number with s, ms, µs, ns, min,
+//                seconds, minutes, hours, %, ×, fps, kB, KB, KiB, MB, MiB, GB
+//                or GiB, in prose, or a time in ms or µs in a code block) fails:
+//                link to the report instead. A size such as 1280 × 1024 is no
+//                figure. A block whose numbers are no measurements (computed
+//                sizes, bounds, settings such as a timeout) says so with
 //                <!-- not measured: WHY --> in it.
 
 import { execFileSync } from "node:child_process";
@@ -192,9 +196,13 @@ if (!checksTable || aloneColumn < 0) {
 
 // --- figures ---------------------------------------------------------------------
 
+const report = "docs/performance.md";
+const reportStamp = "Written by `scripts/bench.sh --report`";
+const history = (file, headings) => file === "CHANGELOG.md" || headings.some((heading) => /^What was tried\b/.test(heading));
 const unit = String.raw`(?:ms|µs|us|ns|s|min|seconds?|minutes?|hours?|fps|[kK]B|KiB|MB|MiB|GB|GiB)\b|%|×(?!\s*\d)|x\b(?!\s*\d)`;
 const number = String.raw`\d(?:[\d,.]*\d)?`;
 const figurePattern = new RegExp(String.raw`(?<![\w.,])${number}(?:[–-]${number})?\s?(?:${unit})`, "g");
+const codeTimePattern = new RegExp(String.raw`(?<![\w.,])${number}\s?(?:ms|µs)\b`, "g");
 const cpuPattern = /\b(?:Zen ?\d|EPYC|Ryzen|Threadripper|Xeon|Core i\d|Core Ultra|Apple M\d|Cortex-[AX]\d+|Neoverse|Graviton|Snapdragon)\b/;
 const month = "(?:January|February|March|April|May|June|July|August|September|October|November|December)";
 const datePattern = new RegExp(String.raw`\b(?:\d{1,2} ${month}(?: \d{4})?|${month} \d{4}|\d{4}-\d{2}-\d{2})\b`);
@@ -202,17 +210,20 @@ const exempt = /<!--\s*not measured:[^>]*-->/;
 
 // The blocks of a Markdown file: paragraphs, list items (with the paragraph
 // that introduces their list; an indented paragraph under an item belongs to
-// it), tables (with the paragraph or item right above them, their caption);
-// fenced code and headings are left out. Code spans are blanked, as their
-// numbers are code.
+// it), tables (with the paragraph or item right above them, their caption) and
+// fenced code; each with the headings it stands under. Code spans are blanked,
+// as their numbers are code.
 function blocks(text) {
   const found = [];
+  const headings = []; // [level, text] of the headings above, outermost first
   let fence = null;
   let current = null;
   let previous = null; // the block closed last, unless a heading came since
   let intro = "";
+  const under = () => headings.map(([, heading]) => heading);
   const close = () => {
     if (current) {
+      current.headings = under();
       found.push(current);
       previous = current;
     }
@@ -222,27 +233,38 @@ function blocks(text) {
     const line = raw.replace(/`[^`]*`/g, (span) => " ".repeat(span.length));
     const opening = raw.match(/^\s*(`{3,}|~{3,})/);
     if (fence) {
-      if (opening && raw.trim().startsWith(fence)) fence = null;
+      if (opening && raw.trim().startsWith(fence)) {
+        fence = null;
+        close();
+        previous = null;
+      } else {
+        current.text += raw + "\n";
+      }
       return;
     }
     if (opening) {
       close();
       fence = opening[1];
+      current = { kind: "code", line: index + 2, text: "", context: "" };
       return;
     }
     if (line.trim() === "") {
       close();
       return;
     }
-    if (/^#{1,6}\s/.test(line)) {
+    const heading = line.match(/^(#{1,6})\s+(.*)$/);
+    if (heading) {
       close();
       previous = null;
+      while (headings.length > 0 && headings[headings.length - 1][0] >= heading[1].length) headings.pop();
+      headings.push([heading[1].length, heading[2].trim()]);
       return;
     }
     if (line.trim().startsWith("|")) {
       if (!current || current.kind !== "table") {
         close();
-        const caption = previous && previous.kind !== "table" ? previous.context + "\n" + previous.text : "";
+        const caption = previous && previous.kind !== "table" && previous.kind !== "code" ?
+          previous.context + "\n" + previous.text : "";
         current = { kind: "table", line: index + 1, text: "", context: caption, rows: [], item: previous?.item };
       }
       current.text += line + "\n";
@@ -280,43 +302,47 @@ function blocks(text) {
 }
 
 // The figures of a text, as written, and the line (within it) of the first.
-function figures(text) {
-  return [...text.matchAll(figurePattern)].map((match) => ({
+function figures(text, pattern = figurePattern) {
+  return [...text.matchAll(pattern)].map((match) => ({
     figure: match[0],
     offset: text.slice(0, match.index).split("\n").length - 1,
   }));
 }
 
+const elsewhere = "link to its place in docs/performance.md (which scripts/bench.sh --report writes) instead of " +
+  "typing it; a figure of the past goes to CHANGELOG.md or a \"What was tried\" section, with its CPU, date and " +
+  "build; a number that is not a measurement takes <!-- not measured: WHY --> in its block";
 const documents = tracked("*.md");
 for (const file of documents) {
-  for (const block of blocks(lines(file))) {
+  const text = lines(file);
+  if (file === report) {
+    if (!text.slice(0, 5).some((line) => line.startsWith(reportStamp))) {
+      fail(file, 1, `does not open with "${reportStamp} ...": it is written by that command alone, so run it ` +
+        "instead of editing the file");
+    }
+    continue;
+  }
+  for (const block of blocks(text)) {
     if (exempt.test(block.text) || exempt.test(block.context)) continue;
-    const found = figures(block.text);
-    if (found.length === 0) continue;
-    if (block.kind === "table") {
-      const whole = block.context + "\n" + block.text;
-      if (cpuPattern.test(whole) && datePattern.test(whole)) {
-        // A table that names several CPUs or dates names them row by row.
-        continue;
-      }
-      const missing = [cpuPattern.test(whole) ? null : "CPU", datePattern.test(whole) ? null : "date"]
-        .filter(Boolean).join(" and ");
-      const row = block.rows.find((candidate) => figures(candidate.text).length > 0);
-      fail(file, row.line, `${figures(row.text)[0].figure}, a measured figure in a table that names no ${missing} ` +
-        "(in a row, or in the paragraph right above the table): name the CPU and date it was measured on there, " +
-        "or link to the figure's one home instead of repeating it; numbers that are not measured take " +
-        "<!-- not measured: WHY --> in the table's caption");
+    const past = history(file, block.headings);
+    const found = figures(block.text, block.kind === "code" ? codeTimePattern : figurePattern);
+    if (found.length === 0 || (block.kind === "code" && past)) continue;
+    const first = block.kind === "table" ? block.rows.find((row) => figures(row.text).length > 0) : null;
+    const line = first ? first.line : block.line + found[0].offset;
+    const figure = first ? figures(first.text)[0].figure : found[0].figure;
+    if (!past) {
+      fail(file, line, `${figure}, a measured figure outside the report and the history: ${elsewhere}`);
       continue;
     }
     const whole = block.context + "\n" + block.text;
+    // A table that names several CPUs or dates names them row by row.
     if (cpuPattern.test(whole) && datePattern.test(whole)) continue;
     const missing = [cpuPattern.test(whole) ? null : "CPU", datePattern.test(whole) ? null : "date"]
       .filter(Boolean).join(" and ");
-    const first = found[0];
-    fail(file, block.line + first.offset, `${first.figure}, a measured figure whose ${block.kind === "item" ?
-      "list item (or the paragraph that introduces its list)" : "paragraph"} names no ${missing}: name the CPU ` +
-      "and date it was measured on there, or link to the figure's one home instead of repeating it; a number " +
-      "that is not measured takes <!-- not measured: WHY --> in its paragraph");
+    const where = block.kind === "table" ? "table (in a row, or in the paragraph right above it)" :
+      block.kind === "item" ? "list item (or the paragraph that introduces its list)" : "paragraph";
+    fail(file, line, `${figure}, a figure of the past whose ${where} names no ${missing}: name the CPU and the ` +
+      "date it was measured on, and its build, there");
   }
 }
 
@@ -326,4 +352,4 @@ if (failures.length > 0) {
   process.exit(1);
 }
 console.log(`check-drift: the ${scripts.length} scripts' headers name what they read, ${development}'s tables ` +
-  `match the scripts, and every measured figure in the ${documents.length} documents names its CPU and date`);
+  `match the scripts, and of the ${documents.length} documents only the report and the history hold figures`);

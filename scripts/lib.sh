@@ -4,8 +4,9 @@
 # runs on. Source it from the repository root. What only some scripts need
 # stands beside it in scripts/lib/, each file for one concern: run.sh (running
 # the demo and watching it), deps.sh (the dependency cache, Debian's source
-# packages, the other targets' libraries) and roots.sh (roots of other Debian
-# releases). Every build a script makes is a preset's, in build/PRESET unless
+# packages, the other targets' libraries), roots.sh (roots of other Debian
+# releases), report.sh (the performance report) and changelog.sh (the
+# changelog's rule). Every build a script makes is a preset's, in build/PRESET unless
 # the script says otherwise.
 
 # show_help_if_asked ARGS...: with --help or -h first in ARGS, prints the

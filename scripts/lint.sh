@@ -10,9 +10,11 @@
 #              (scripts/check-links.mjs, through the npm packages that
 #              scripts/links/package-lock.json pins, which it installs into the
 #              dependency cache once; nothing else goes to the network)
-#   changelog  CHANGELOG.md's newest section is headed with project(VERSION)
-#              and the day of GLOWPOND_RELEASE_DATE, the version and release
-#              date that the packages carry
+#   changelog  CHANGELOG.md's sections are "## Unreleased" (what is not
+#              released yet, optional and first) and then the releases, newest
+#              first, of which the newest is headed with project(VERSION) and
+#              the day of GLOWPOND_RELEASE_DATE, the version and release date
+#              that the packages carry
 #   shell      shellcheck (-x, following what each script sources) finds
 #              nothing in the scripts and .ci/run; a finding that is meant is
 #              disabled on its line, with the reason
@@ -22,14 +24,17 @@
 #              scripts/lib.sh is the one way in
 #   drift      each script's header names the environment it reads,
 #              docs/development.md's scripts and checks tables match the
-#              scripts, and each measured figure in the documents names its
-#              CPU and date (scripts/check-drift.mjs, whose header says how)
+#              scripts, and measured figures stand only in the report that
+#              scripts/bench.sh --report writes and in the history, naming
+#              their CPU and date there (scripts/check-drift.mjs, whose header
+#              says how)
 # Installs what it needs first (install-deps.sh's lint group). Runs them all,
 # prints each fault with its file and line, and exits 1 if there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 source scripts/lib/deps.sh
+source scripts/lib/changelog.sh
 show_help_if_asked "$@"
 
 install_packages lint
@@ -58,28 +63,8 @@ install_npm_modules scripts/links "$links" && node scripts/check-links.mjs "$lin
     failed+=(links)
 
 # --- changelog --------------------------------------------------------------------
-version=$(project_version)
 release=$(sed -n 's/^ *set(GLOWPOND_RELEASE_DATE "\(.*\)")/\1/p' CMakeLists.txt cmake/*.cmake | head -n 1)
-newest=$(grep -n -m 1 '^## ' CHANGELOG.md || true)
-if [ -z "$version" ] || [ -z "$release" ]; then
-    echo "lint.sh: changelog: no project(Glowpond VERSION ...) in CMakeLists.txt or no" \
-        "set(GLOWPOND_RELEASE_DATE \"...\") in CMakeLists.txt or cmake/*.cmake" >&2
-    failed+=(changelog)
-elif [ -z "$newest" ]; then
-    echo "lint.sh: changelog: CHANGELOG.md has no section (a line starting \"## \")" >&2
-    failed+=(changelog)
-# The day as the date itself writes it (as cmake/Packaging.cmake reads it), in
-# whatever time zone it is given.
-elif ! day=$(date -d "$(sed -E 's/^[A-Za-z]+, ([0-9]+ [A-Za-z]+ [0-9]+) .*$/\1/' <<<"$release")" +%F 2>/dev/null); then
-    echo "lint.sh: changelog: GLOWPOND_RELEASE_DATE \"$release\" is not a date" >&2
-    failed+=(changelog)
-elif [ "${newest#*:}" != "## $version ($day)" ]; then
-    echo "CHANGELOG.md:${newest%%:*}: the newest section is \"${newest#*:}\", not" \
-        "\"## $version ($day)\": project(VERSION) and the day of GLOWPOND_RELEASE_DATE" >&2
-    failed+=(changelog)
-else
-    echo "lint.sh: changelog: the newest section is $version of $day, as the packages say"
-fi
+check_changelog CHANGELOG.md "$(project_version)" "$release" || failed+=(changelog)
 
 # --- drift ------------------------------------------------------------------------
 node scripts/check-drift.mjs || failed+=(drift)

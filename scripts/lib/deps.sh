@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The dependency cache and what it keeps: libraries built for the other
 # targets (Windows, the web) and with other compilers, Debian's source packages
-# they are built from, the npm packages of the browser tests; and the web
-# page's and Wine's places. Source it after scripts/lib.sh.
+# they are built from, the npm packages of the browser tests and of the
+# Markdown link check; and the web page's and Wine's places. Source it after
+# scripts/lib.sh.
 
 # deps_prefix NAME: the folder that keeps a dependency built for another target
 # between runs, so that a second run does not build it again. NAME carries the
