@@ -16,6 +16,7 @@ write_report() {
         shift
     fi
     [ $# -eq 0 ] || out=$1
+    mkdir -p "$(dirname "$out")"
     local rounds=${GLOWPOND_REPORT_ROUNDS:-3} seconds=${GLOWPOND_REPORT_SECONDS:-10}
     local measured=build/report started=$SECONDS load_start round
     load_start=$(cut -d ' ' -f 1-3 /proc/loadavg)
