@@ -246,6 +246,6 @@ emit("- Lighthouse's performance score, which `scripts/test-web.sh` prints and d
      "the page's WebGL runs in software.")
 emit("- Any path this CPU cannot run, and any speed on ARM or on Windows: emulated runs (qemu, Wine, the "
      "emulated AVX-512 build) prove exactness, never speed.")
-emit("- The checks that need roots of other Debian releases (`scripts/test-debian13.sh`, "
+emit("- The checks that need roots of other Debian releases (`scripts/test-debian.sh`, "
      "`scripts/test-sdl2-compat.sh`), and `.ci/run` as a whole, which prints where its time went.")
 open(out, "w").write("\n".join(lines) + "\n")

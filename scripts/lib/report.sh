@@ -79,8 +79,9 @@ report_checks() {
         tr ',' '\n' <<<"$GLOWPOND_REPORT_CHECKS"
         return
     fi
-    printf '%s\n' scripts/lint.sh scripts/analyze.sh scripts/test.sh scripts/path-report.sh \
-        "scripts/test-compilers.sh g++-11" scripts/test-avx512-emulated.sh scripts/test-aarch64.sh \
+    printf '%s\n' scripts/lint.sh scripts/analyze.sh scripts/test.sh scripts/test-wayland.sh \
+        scripts/path-report.sh "scripts/test-compilers.sh g++-11" scripts/test-constants.sh \
+        scripts/test-avx512-emulated.sh scripts/test-aarch64.sh \
         scripts/test-windows.sh scripts/test-web.sh scripts/example.sh scripts/package.sh \
         scripts/test-packages.sh scripts/soak.sh scripts/memcheck.sh
 }
