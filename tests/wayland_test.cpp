@@ -64,12 +64,25 @@ protected:
     std::time_t lastSecond = 0;
 };
 
+// The value of KEY in the packages' desktop entry, or "" where it has none.
+std::string DesktopEntryValue(const std::string &key)
+{
+    std::ifstream entry(DESKTOP_ENTRY);
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "";
+}
+
 // A native Wayland window (an xdg-shell toplevel, not one through Xwayland),
-// with the application id that the desktop entry glowpond.desktop matches.
+// with the application id that the packages' desktop entry names as its
+// window's class, so that a desktop shows the entry's name and icon for it.
 TEST_F(GlowpondOnWayland, OpensTheTitledWindowAtItsSize)
 {
     EXPECT_EQ(window.shell, "xdg_shell");
     EXPECT_EQ(window.appId, "glowpond");
+    EXPECT_EQ(DesktopEntryValue("StartupWMClass"), window.appId)
+        << "the desktop entry " DESKTOP_ENTRY " names another window class than the window's";
     EXPECT_EQ(window.width, kFieldWidth);
     EXPECT_EQ(window.height, kFieldHeight);
 }
