@@ -197,7 +197,7 @@ if (!checksTable || aloneColumn < 0) {
 // --- figures ---------------------------------------------------------------------
 
 const report = "docs/performance.md";
-const reportStamp = "Written by `scripts/bench.sh --report`";
+const reportStamp = "Written by `scripts/bench.sh --report";
 const history = (file, headings) => file === "CHANGELOG.md" || headings.some((heading) => /^What was tried\b/.test(heading));
 const unit = String.raw`(?:ms|µs|us|ns|s|min|seconds?|minutes?|hours?|fps|[kK]B|KiB|MB|MiB|GB|GiB)\b|%|×(?!\s*\d)|x\b(?!\s*\d)`;
 const number = String.raw`\d(?:[\d,.]*\d)?`;

@@ -74,7 +74,7 @@ family = cpu_field("cpu family")
 if family:
     model += f" (family {family}, model {cpu_field('model')})"
 flags = set(cpu_field("flags").split())
-features = [f for f in ("sse2", "avx2", "avx512f", "avx512bw", "avx512vl", "avx512vbmi", "gfni", "asimd")
+features = [f for f in ("sse2", "avx2", "avx512f", "avx512bw", "avx512vbmi", "asimd")
             if f in flags] or ["none of the paths' own"]
 context = json.load(open(sorted(glob.glob(os.path.join(work, "field-*.json")))[0]))["context"]
 l2 = [c for c in context.get("caches", []) if c["level"] == 2]
@@ -105,7 +105,14 @@ lines = []
 emit = lines.append
 emit("# Performance")
 emit("")
-emit(f"Written by `scripts/bench.sh --report` on {now:%-d %B %Y} ({now:%Y-%m-%d %H:%M} UTC), from commit "
+# The command as it ran, and the settings it ran with, so that running it
+# again writes the same kind of report.
+command = "scripts/bench.sh --report" + (" --checks" if checks else "")
+settings = [f"`{variable}={os.environ[variable]}`" for variable, default in
+            (("GLOWPOND_REPORT_ROUNDS", "3"), ("GLOWPOND_REPORT_SECONDS", "10"), ("GLOWPOND_REPORT_CHECKS", ""))
+            if os.environ.get(variable, default) != default and (checks or variable != "GLOWPOND_REPORT_CHECKS")]
+with_settings = f" (with {', '.join(settings)})" if settings else ""
+emit(f"Written by `{command}`{with_settings} on {now:%-d %B %Y} ({now:%Y-%m-%d %H:%M} UTC), from commit "
      f"{commit}" + (f" with {changed} files changed beside it" if changed else "") +
      f", in {int(report_seconds) // 60} min. Do not edit it: run that command again. What the figures "
      "measure and how to read them: [how a frame is made](frame.md#performance). Figures of earlier builds "
