@@ -7,6 +7,9 @@
 # file and line of the figure.
 set -uo pipefail
 cd "$1" || exit 1
+# The check runs under Node.js, which scripts/lint.sh installs (its lint
+# group) and a test build alone does not: without it, skipped.
+command -v node >/dev/null || { echo "figures_rule: no node on the PATH (scripts/lint.sh installs it): skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
