@@ -18,7 +18,8 @@
 # docs/frame-times.png when OUT.md is under docs/); and the page's bytes, as
 # built by the web-release preset, plain and by gzip -9. With --checks it also
 # times the checks a contributor runs, each in a fresh clone of HEAD under
-# build/report/, first on every core, then on two (taskset -c 0,1):
+# build/report/, first on every core it may use, then on two
+# (GLOWPOND_REPORT_TWO_CORES, default 0,1, as taskset -c takes them):
 # GLOWPOND_REPORT_CHECKS, a comma-separated list of commands, replaces the
 # list it times. Installs what it needs first (the test, plot and web groups).
 set -euo pipefail

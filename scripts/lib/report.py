@@ -234,7 +234,7 @@ if checks:
     emit(f"Each check from a fresh clone of the commit, in this order (so each finds what those above it "
          f"built), with the Debian packages installed already (`GLOWPOND_PACKAGES_READY=1`) and the "
          f"dependency cache's libraries built; on the {cores} cores above, then on two of them "
-         f"(`taskset -c 0,1`):")
+         f"(`taskset -c {os.environ.get('GLOWPOND_REPORT_TWO_CORES', '0,1')}`):")
     emit("")
     emit(f"| Check | {cores} cores | 2 cores |")
     emit("|---|---|---|")

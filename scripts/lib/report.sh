@@ -87,7 +87,8 @@ report_checks() {
 }
 
 # time_checks WORK: times each of report_checks's commands in a fresh clone of
-# HEAD, on every core and then on two, into WORK/checks.txt: CORES, seconds (or
+# HEAD, on every core and then on two (GLOWPOND_REPORT_TWO_CORES, default 0,1),
+# into WORK/checks.txt: CORES, seconds (or
 # "failed"), the command; each one's output in WORK/checks-CORES-N.log.
 time_checks() {
     local work=$1 cores clone command status began n
@@ -106,7 +107,7 @@ time_checks() {
             if [ "$cores" = all ]; then
                 (cd "$clone" && GLOWPOND_PACKAGES_READY=1 $command) >"$work/checks-$cores-$n.log" 2>&1 || status=$?
             else
-                (cd "$clone" && GLOWPOND_PACKAGES_READY=1 taskset -c 0,1 $command) \
+                (cd "$clone" && GLOWPOND_PACKAGES_READY=1 taskset -c "${GLOWPOND_REPORT_TWO_CORES:-0,1}" $command) \
                     >"$work/checks-$cores-$n.log" 2>&1 || status=$?
             fi
             if [ "$status" -eq 0 ]; then
